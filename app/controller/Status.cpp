@@ -1,0 +1,30 @@
+// Whether the daemon runs, and the status display that follows from it.
+#include "app/controller/DaemonQuery.h"
+#include "app/controller/VPN_VantorelAppDelegate.h"
+#include "foundation/FileManager.h"
+
+namespace {
+
+constexpr const char* kDnsAddOnFolder = "/usr/local/vpndns";
+
+}  // namespace
+
+bool VPN_VantorelAppDelegate::checkVPND() {
+    // An absent output is not the empty string, so it counts as running.
+    return runAsUser(kDaemonQuery) != std::optional<std::string>("");
+}
+
+void VPN_VantorelAppDelegate::setState() {
+    const bool running = checkVPND();
+    onSwitch->setImageNamed(running ? "onswitch.png" : "offswitch.png");
+    onStatus->setImageNamed(running ? "green.png" : "red.png");
+    statusText->setStringValue(running ? "Started" : "Stopped");
+    for (toolkit::TextField* field :
+         {static_cast<toolkit::TextField*>(userName), static_cast<toolkit::TextField*>(passWord),
+          startAddress, endAddress, primaryDNS, secondaryDNS, mydnsSearchDomain,
+          static_cast<toolkit::TextField*>(sharedSecret), myComputerIP}) {
+        field->setEnabled(!running);
+    }
+    useWABButton->setState(foundation::fileExistsAtPath(kDnsAddOnFolder) ? toolkit::NSOnState
+                                                                          : toolkit::NSOffState);
+}

@@ -1,0 +1,98 @@
+// The window's controller and the application's delegate: every operation of the window.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/toolkit/AlertPanel.h"
+#include "app/toolkit/Button.h"
+#include "app/toolkit/ImageView.h"
+#include "app/toolkit/TextField.h"
+#include "app/toolkit/Window.h"
+#include "app/toolkit/Workspace.h"
+#include "exec/auth/AuthorizationServices.h"
+#include "foundation/Bundle.h"
+#include "foundation/UserDefaults.h"
+
+// The platform services the controller is given by whoever builds it: the real ones in the
+// application, test doubles in tests.
+struct ControllerServices {
+    exec::AuthorizationServices& authorization;
+    toolkit::AlertPanel& alerts;
+    toolkit::Workspace& workspace;
+    foundation::UserDefaults& defaults;
+    const foundation::Bundle& bundle;
+};
+
+class VPN_VantorelAppDelegate {
+public:
+    explicit VPN_VantorelAppDelegate(ControllerServices services);
+
+    VPN_VantorelAppDelegate(const VPN_VantorelAppDelegate&) = delete;
+    VPN_VantorelAppDelegate& operator=(const VPN_VantorelAppDelegate&) = delete;
+
+    // Outlets, connected by the window layout when it is loaded and only read afterwards.
+    toolkit::TextField* userName = nullptr;
+    toolkit::SecureTextField* passWord = nullptr;
+    toolkit::TextField* startAddress = nullptr;
+    toolkit::TextField* endAddress = nullptr;
+    toolkit::TextField* primaryDNS = nullptr;
+    toolkit::TextField* secondaryDNS = nullptr;
+    toolkit::TextField* mydnsSearchDomain = nullptr;
+    toolkit::TextField* myComputerIP = nullptr;
+    toolkit::TextField* statusText = nullptr;
+    toolkit::TextField* versionText = nullptr;
+    toolkit::SecureTextField* sharedSecret = nullptr;
+    toolkit::Button* startupCheckbox = nullptr;  // not used by any operation
+    toolkit::Button* useWABButton = nullptr;
+    toolkit::ImageView* onSwitch = nullptr;
+    toolkit::ImageView* onStatus = nullptr;
+    toolkit::Enumerator* processEnumerator = nullptr;  // not used by any operation
+    toolkit::Timer* timer = nullptr;                   // not used by any operation
+
+    // The authorization reference of every administrator run, and the status of the latest
+    // authorization call.
+    exec::AuthorizationRef myAuthorizationRef = nullptr;
+    exec::OSStatus err = 0;
+
+    // The `window` property: a plain, non-owning reference.
+    void setWindow(toolkit::Window* window);
+    toolkit::Window* window() const;
+
+    void applicationWillTerminate(toolkit::Notification notification);
+    bool isIP(const std::string& text) const;
+    void deleteStartupItem();
+    void saveStartupItem();
+    int killVPND();
+    std::optional<std::string> runAsRoot(const std::string& line);
+    std::optional<std::string> runAsUser(const std::string& line);
+    int checkFields();
+    bool checkVPND();
+    void stopServer();
+    void startServer();
+    void saveConf();
+    void loadConf();
+    void setState();
+    void saveUser();
+    void loadUser();
+    int writeConfig();
+    void useWABAction(toolkit::Sender sender);
+    void loadConfig(toolkit::Sender sender);
+    void saveConfig(toolkit::Sender sender);
+    void startupItem(toolkit::Sender sender);
+    void applicationDidFinishLaunching(toolkit::Notification notification);
+    void awakeFromNib();
+
+    // The staging-file install: `command`, the quoted staging path and the quoted destination as
+    // one administrator line; the staging file is removed afterwards whatever the outcome.
+    std::optional<std::string> installStagingFileWithCommandTo(const std::string& stagingPath,
+                                                               const std::string& command,
+                                                               const std::string& destination);
+
+private:
+    void showDonationReminder();
+    void showVersion();
+
+    ControllerServices services_;
+    toolkit::Window* window_ = nullptr;
+};

@@ -1,0 +1,57 @@
+// Alert panels and a browser without a screen, for tests: scripted answers, recorded calls.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/toolkit/AlertPanel.h"
+#include "app/toolkit/Workspace.h"
+
+namespace toolkit {
+
+class HeadlessAlertPanel final : public AlertPanel {
+public:
+    struct Alert {
+        std::string title;
+        std::string message;
+        std::optional<std::string> defaultButton;
+        std::optional<std::string> alternateButton;
+        std::optional<std::string> otherButton;
+    };
+
+    // The answers given to the coming alerts, in order; once they run out, the default button.
+    void scriptAnswers(std::initializer_list<int> answers) { answers_.assign(answers); }
+
+    int runAlertPanel(const std::string& title, const std::string& message,
+                      const std::optional<std::string>& defaultButton,
+                      const std::optional<std::string>& alternateButton,
+                      const std::optional<std::string>& otherButton) override {
+        shown_.push_back({title, message, defaultButton, alternateButton, otherButton});
+        if (answers_.empty()) return NSAlertDefaultReturn;
+        const int answer = answers_.front();
+        answers_.pop_front();
+        return answer;
+    }
+
+    const std::vector<Alert>& shown() const { return shown_; }
+
+private:
+    std::deque<int> answers_;
+    std::vector<Alert> shown_;
+};
+
+class HeadlessWorkspace final : public Workspace {
+public:
+    bool openURL(const std::string& url) override {
+        opened_.push_back(url);
+        return true;
+    }
+    const std::vector<std::string>& opened() const { return opened_; }
+
+private:
+    std::vector<std::string> opened_;
+};
+
+}  // namespace toolkit

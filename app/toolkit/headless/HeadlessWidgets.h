@@ -1,0 +1,52 @@
+// Window controls without a screen, for tests: they keep their state and record what they show.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/toolkit/Button.h"
+#include "app/toolkit/ImageView.h"
+#include "app/toolkit/TextField.h"
+#include "app/toolkit/Window.h"
+
+namespace toolkit {
+
+template <class Interface>
+class HeadlessField final : public Interface {
+public:
+    std::string stringValue() const override { return text_; }
+    void setStringValue(const std::string& text) override { text_ = text; }
+    void setEnabled(bool enabled) override { enabled_ = enabled; }
+    bool isEnabled() const override { return enabled_; }
+
+private:
+    std::string text_;
+    bool enabled_ = true;
+};
+
+using HeadlessTextField = HeadlessField<TextField>;
+using HeadlessSecureTextField = HeadlessField<SecureTextField>;
+
+class HeadlessButton final : public Button {
+public:
+    int state() const override { return state_; }
+    void setState(int state) override { state_ = state; }
+
+private:
+    int state_ = NSOffState;
+};
+
+class HeadlessImageView final : public ImageView {
+public:
+    void setImageNamed(const std::string& name) override { shown_.push_back(name); }
+    // The name of the picture shown now; empty before the first.
+    std::string imageName() const { return shown_.empty() ? std::string() : shown_.back(); }
+    const std::vector<std::string>& history() const { return shown_; }
+
+private:
+    std::vector<std::string> shown_;
+};
+
+class HeadlessWindow final : public Window {};
+
+}  // namespace toolkit

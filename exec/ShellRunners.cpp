@@ -1,0 +1,61 @@
+#include "exec/ShellRunners.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "exec/ProcessSpawn.h"
+#include "exec/Utf8.h"
+
+namespace exec {
+
+namespace {
+
+constexpr const char* kShell = "/bin/sh";
+
+std::string readToEnd(int fd) {
+    std::string bytes;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t received = ::read(fd, buffer, sizeof buffer);
+        if (received < 0 && errno == EINTR) continue;
+        if (received <= 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(received));
+    }
+    return bytes;
+}
+
+}  // namespace
+
+std::optional<std::string> runShellLineAsUser(const std::string& line) {
+    char* arguments[] = {const_cast<char*>("-c"), const_cast<char*>(line.c_str()), nullptr};
+    const auto child = spawnChildWithOutputPipe(kShell, arguments);
+    if (!child) return std::nullopt;
+    std::string output = readToEnd(child->outputFd);
+    ::close(child->outputFd);
+    // The end of the output ends the run; the shell has left by then, and is only reaped here.
+    while (::waitpid(child->pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    if (!isValidUtf8(output)) return std::nullopt;
+    return output;
+}
+
+std::optional<std::string> runShellLineWithPrivileges(AuthorizationServices& services,
+                                                      AuthorizationRef authorization,
+                                                      const std::string& line, OSStatus& status) {
+    std::string result;
+    char* arguments[] = {const_cast<char*>("-c"), const_cast<char*>(line.c_str()), nullptr};
+    std::FILE* stream = nullptr;
+    status = services.executeWithPrivileges(authorization, kShell, kAuthorizationFlagDefaults,
+                                            arguments, &stream);
+    if (status == errAuthorizationSuccess && stream != nullptr) {
+        char buffer[1000];
+        while (std::fgets(buffer, sizeof buffer, stream) != nullptr) result += buffer;
+    }
+    if (stream != nullptr) std::fclose(stream);
+    if (status != errAuthorizationSuccess) return std::nullopt;
+    return result;
+}
+
+}  // namespace exec

@@ -1,0 +1,18 @@
+// Whole-file reads and atomic writes with the caller's own rights.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace foundation {
+
+// The bytes of a regular file, or nullopt when it cannot be opened or read.
+std::optional<std::string> contentsOfFile(const std::string& path);
+
+// Writes `bytes` to `path` through a temporary file in the same folder that then replaces the
+// path, as a Cocoa atomic write does. The new file gets the ordinary mode of a new file (0666 less
+// the umask). False when any step fails; no temporary file is left behind.
+bool writeFileAtomically(const std::string& path, std::string_view bytes);
+
+}  // namespace foundation

@@ -1,0 +1,175 @@
+#include "foundation/PropertyList.h"
+
+#include <plist/plist.h>
+
+#include <cstdlib>
+#include <limits>
+#include <memory>
+
+#include "foundation/FileContents.h"
+
+namespace foundation {
+
+namespace {
+
+struct PlistFree {
+    void operator()(plist_t node) const { plist_free(node); }
+};
+using PlistNode = std::unique_ptr<std::remove_pointer_t<plist_t>, PlistFree>;
+
+template <class... Ts>
+struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+
+// Builds the libplist tree of a value; null when the value holds a kind that cannot be written.
+plist_t toNode(const PlistValue& value);
+
+plist_t toArrayNode(const PlistValue::Array& array) {
+    PlistNode node(plist_new_array());
+    for (const PlistValue& element : array) {
+        plist_t child = toNode(element);
+        if (child == nullptr) return nullptr;
+        plist_array_append_item(node.get(), child);
+    }
+    return node.release();
+}
+
+plist_t toDictionaryNode(const PlistValue::Dictionary& dictionary) {
+    PlistNode node(plist_new_dict());
+    for (const auto& [key, element] : dictionary) {
+        plist_t child = toNode(element);
+        if (child == nullptr) return nullptr;
+        plist_dict_set_item(node.get(), key.c_str(), child);
+    }
+    return node.release();
+}
+
+plist_t toNode(const PlistValue& value) {
+    return std::visit(
+        Overloaded{
+            [](const std::string& string) { return plist_new_string(string.c_str()); },
+            // libplist keeps integers as 64 unsigned bits and writes them back as <integer>;
+            // a negative value survives the round trip through the two's complement.
+            [](std::int64_t integer) { return plist_new_uint(static_cast<std::uint64_t>(integer)); },
+            [](bool boolean) { return plist_new_bool(boolean ? 1 : 0); },
+            [](const PlistValue::Array& array) { return toArrayNode(array); },
+            [](const PlistValue::Dictionary& dictionary) { return toDictionaryNode(dictionary); },
+            [](PlistValue::OtherKind) -> plist_t { return nullptr; },
+        },
+        value.storage());
+}
+
+PlistValue fromNode(plist_t node);
+
+PlistValue::Dictionary fromDictionaryNode(plist_t node) {
+    PlistValue::Dictionary dictionary;
+    plist_dict_iter iterator = nullptr;
+    plist_dict_new_iter(node, &iterator);
+    for (;;) {
+        char* key = nullptr;
+        plist_t child = nullptr;
+        plist_dict_next_item(node, iterator, &key, &child);
+        if (child == nullptr) {
+            std::free(key);
+            break;
+        }
+        dictionary.insert_or_assign(key != nullptr ? key : "", fromNode(child));
+        std::free(key);
+    }
+    std::free(iterator);
+    return dictionary;
+}
+
+PlistValue fromNode(plist_t node) {
+    switch (plist_get_node_type(node)) {
+        case PLIST_STRING: {
+            char* text = nullptr;
+            plist_get_string_val(node, &text);
+            std::string string = text != nullptr ? text : "";
+            std::free(text);
+            return PlistValue(std::move(string));
+        }
+        case PLIST_UINT: {
+            std::uint64_t integer = 0;
+            plist_get_uint_val(node, &integer);
+            return PlistValue(static_cast<std::int64_t>(integer));
+        }
+        case PLIST_BOOLEAN: {
+            std::uint8_t boolean = 0;
+            plist_get_bool_val(node, &boolean);
+            return PlistValue(boolean != 0);
+        }
+        case PLIST_ARRAY: {
+            PlistValue::Array array;
+            const std::uint32_t size = plist_array_get_size(node);
+            array.reserve(size);
+            for (std::uint32_t index = 0; index < size; ++index) {
+                array.push_back(fromNode(plist_array_get_item(node, index)));
+            }
+            return PlistValue(std::move(array));
+        }
+        case PLIST_DICT:
+            return PlistValue(fromDictionaryNode(node));
+        default:
+            return PlistValue(PlistValue::OtherKind{});
+    }
+}
+
+}  // namespace
+
+const PlistValue* valueAtKeyPath(const PlistValue::Dictionary& root,
+                                 std::initializer_list<std::string_view> keys) {
+    const PlistValue::Dictionary* dictionary = &root;
+    const PlistValue* value = nullptr;
+    for (std::string_view key : keys) {
+        if (dictionary == nullptr) return nullptr;
+        const auto found = dictionary->find(key);
+        if (found == dictionary->end()) return nullptr;
+        value = &found->second;
+        dictionary = value->asDictionary();
+    }
+    return value;
+}
+
+const std::string* stringElement(const PlistValue* value, std::size_t index) {
+    if (value == nullptr) return nullptr;
+    const PlistValue::Array* array = value->asArray();
+    if (array == nullptr || array->size() <= index) return nullptr;
+    return (*array)[index].asString();
+}
+
+std::string xmlPropertyList(const PlistValue& root) {
+    PlistNode node(toNode(root));
+    if (node == nullptr) return {};
+    char* xml = nullptr;
+    std::uint32_t length = 0;
+    plist_to_xml(node.get(), &xml, &length);
+    std::string text(xml != nullptr ? xml : "", xml != nullptr ? length : 0);
+    plist_to_xml_free(xml);
+    return text;
+}
+
+bool writePropertyListToFile(const PlistValue& root, const std::string& path) {
+    const std::string xml = xmlPropertyList(root);
+    return !xml.empty() && writeFileAtomically(path, xml);
+}
+
+std::optional<PlistValue::Dictionary> dictionaryFromPropertyList(std::string_view bytes) {
+    if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max()) {
+        return std::nullopt;
+    }
+    plist_t parsed = nullptr;
+    plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &parsed);
+    PlistNode node(parsed);
+    if (node == nullptr || plist_get_node_type(node.get()) != PLIST_DICT) return std::nullopt;
+    return fromDictionaryNode(node.get());
+}
+
+std::optional<PlistValue::Dictionary> dictionaryWithContentsOfFile(const std::string& path) {
+    const std::optional<std::string> bytes = contentsOfFile(path);
+    if (!bytes) return std::nullopt;
+    return dictionaryFromPropertyList(*bytes);
+}
+
+}  // namespace foundation

@@ -1,0 +1,22 @@
+#include "foundation/UserDefaults.h"
+
+namespace foundation {
+
+UserDefaults::UserDefaults()
+    : settings_(std::make_unique<QSettings>(QStringLiteral("VPN Quillon"),
+                                            QStringLiteral("VPN Quillon"))) {}
+
+UserDefaults::UserDefaults(const std::string& filePath)
+    : settings_(std::make_unique<QSettings>(QString::fromStdString(filePath),
+                                            QSettings::IniFormat)) {}
+
+bool UserDefaults::boolForKey(const std::string& key) const {
+    return settings_->value(QString::fromStdString(key), false).toBool();
+}
+
+void UserDefaults::setBoolForKey(bool value, const std::string& key) {
+    settings_->setValue(QString::fromStdString(key), value);
+    settings_->sync();
+}
+
+}  // namespace foundation
