@@ -34,11 +34,14 @@ class ScratchFolder {
     std::filesystem::path path_;
 };
 
-// Owns everything a controller needs. The bundle's Contents folder lies in a folder whose name has
-// a blank, as an application bundle's usually does, so that quoting mistakes show.
+// Owns everything a controller needs. Without a bundle of its own, the bundle's Contents folder is
+// an empty one in a folder whose name has a blank, as an application bundle's usually does, so
+// that quoting mistakes show.
 struct ControllerHarness {
-    explicit ControllerHarness(exec::AuthorizationServices& authorization)
-        : contents(scratch.path() / "VPN Quillon.app" / "Contents"),
+    explicit ControllerHarness(exec::AuthorizationServices& authorization,
+                               std::filesystem::path bundleContents = {})
+        : contents(bundleContents.empty() ? scratch.path() / "VPN Quillon.app" / "Contents"
+                                          : bundleContents),
           defaults((scratch.path() / "preferences.ini").string()),
           bundle(contents.string()),
           controller(ControllerServices{authorization, alerts, workspace, defaults, bundle}) {
