@@ -90,11 +90,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Runner{"AsRoot", &CMDhelper::runCMDAsRootWithArgs, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(UserRunner, WaitsForTheProgram) {
+TEST(UserRunner, WaitsForTheProgramToEnd) {
     exec::DirectAuthorization authorization;
     CMDhelper helper(authorization);
-    ASSERT_EQ(helper.runCMDAsUserWithArgs("/bin/true", std::nullopt), std::string());
-    // The child has been reaped: this process has no child left, not even a zombie.
+    // The program closes its output first, so the end of the output comes before its end.
+    ASSERT_EQ(helper.runCMDAsUserWithArgs(
+                  "/bin/sh", std::vector<std::string>{"-c", "echo bye; exec >&-; sleep 0.3"}),
+              "bye\n");
+    // The child has ended and been reaped: this process has no child left, not even a zombie.
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
 }

@@ -87,6 +87,36 @@ TEST(RootRunner, EachCallCreatesAndFreesItsOwnReference) {
                 ElementsAre(exec::kAuthorizationFlagDefaults, exec::kAuthorizationFlagDefaults));
 }
 
+// Authorization services that cannot make a reference.
+class NoReferences final : public exec::AuthorizationServices {
+  public:
+    exec::OSStatus create(exec::AuthorizationRef*) override { return exec::errAuthorizationDenied; }
+    exec::OSStatus executeWithPrivileges(exec::AuthorizationRef, const char*,
+                                         exec::AuthorizationFlags, char* const*,
+                                         std::FILE**) override {
+        ++executions;
+        return exec::errAuthorizationSuccess;
+    }
+    exec::OSStatus free(exec::AuthorizationRef, exec::AuthorizationFlags) override {
+        ++frees;
+        return exec::errAuthorizationSuccess;
+    }
+    int executions = 0;
+    int frees = 0;
+};
+
+TEST(RootRunner, WithoutAReferenceRunsNothing) {
+    NoReferences authorization;
+    CMDhelper helper(authorization);
+    TraceCapture trace;
+
+    EXPECT_EQ(helper.runCMDAsRootWithArgs("/bin/true", std::nullopt), std::nullopt);
+
+    EXPECT_EQ(authorization.executions, 0);
+    EXPECT_EQ(authorization.frees, 0) << "a reference that was never made is not freed";
+    EXPECT_THAT(trace.entries(), ElementsAre(executingEntry("/bin/true", std::nullopt)));
+}
+
 TEST(RootRunner, PercentSignsAreWrittenUnchanged) {
     RecordingAuthorization authorization(writing("50% %s%n\n"));
     CMDhelper helper(authorization);
