@@ -2,6 +2,49 @@
 
 #include <gmock/gmock.h>
 
+TreeSetup withEntries(std::vector<std::string> files, std::vector<std::string> folders) {
+    return [files = std::move(files), folders = std::move(folders)](TemporaryTree& tree) {
+        for (const std::string& file : files) tree.writeFile(file);
+        for (const std::string& folder : folders) tree.makeFolder(folder);
+    };
+}
+
+FileOperation deleting(std::string path) {
+    return [=](CMDhelper& helper, const TemporaryTree& tree) {
+        return helper.deleteFile(tree.path(path));
+    };
+}
+
+FileOperation makingDir(std::string path) {
+    return [=](CMDhelper& helper, const TemporaryTree& tree) {
+        return helper.makeDir(tree.path(path));
+    };
+}
+
+FileOperation settingOwner(std::string owner, std::string group, std::string path, bool recursive) {
+    return [=](CMDhelper& helper, const TemporaryTree& tree) {
+        return helper.setOwnerAndGroupOnPathRecursivly(owner, group, tree.path(path), recursive);
+    };
+}
+
+FileOperation settingPermissions(std::string permissions, std::string path, bool recursive) {
+    return [=](CMDhelper& helper, const TemporaryTree& tree) {
+        return helper.setPermissionsOnPathRecursivly(permissions, tree.path(path), recursive);
+    };
+}
+
+FileOperation moving(std::string source, std::string destination) {
+    return [=](CMDhelper& helper, const TemporaryTree& tree) {
+        return helper.moveFromTo(tree.path(source), tree.path(destination));
+    };
+}
+
+FileOperation copying(std::string source, std::string destination) {
+    return [=](CMDhelper& helper, const TemporaryTree& tree) {
+        return helper.copyFromToDir(tree.path(source), tree.path(destination));
+    };
+}
+
 void checkFileOperation(const FileOperationCase& row, CMDhelper& helper,
                         const TemporaryTree& tree) {
     TraceCapture trace;

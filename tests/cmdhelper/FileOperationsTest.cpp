@@ -14,91 +14,74 @@ constexpr const char* kCopy = "-[CMDhelper copyFrom:toDir:]";
 const FileOperationCase kCases[] = {
     // deleteFile:
     {.name = "DeleteRemovesAFolderTree",
-     .setup = [](TemporaryTree& t) { t.writeFile("tree/sub/file"); },
-     .operation = [](CMDhelper& h, const TemporaryTree& t) { return h.deleteFile(t.path("tree")); },
+     .setup = withEntries({"tree/sub/file"}),
+     .operation = deleting("tree"),
      .result = true,
      .trace = {runCMDEntry("/bin/rm", Strings{"-rf", "{dir}/tree"})},
      .absentAfter = {"tree"}},
     {.name = "DeleteOfMissingPathRunsNothing",
      .setup = {},
-     .operation = [](CMDhelper& h,
-                     const TemporaryTree& t) { return h.deleteFile(t.path("missing")); },
+     .operation = deleting("missing"),
      .result = true,
      .trace = {}},
     {.name = "DeleteOfDanglingLinkRunsNothingAndKeepsIt",
      .setup = [](TemporaryTree& t) { t.makeLink("dangling", "missing"); },
-     .operation = [](CMDhelper& h,
-                     const TemporaryTree& t) { return h.deleteFile(t.path("dangling")); },
+     .operation = deleting("dangling"),
      .result = true,
      .trace = {},
      .presentAfter = {"dangling"}},
     {.name = "DeleteThatTheToolRefusesFails",  // rm never removes "."
-     .setup = [](TemporaryTree& t) { t.writeFile("kept/file"); },
-     .operation = [](CMDhelper& h,
-                     const TemporaryTree& t) { return h.deleteFile(t.path("kept/.")); },
+     .setup = withEntries({"kept/file"}),
+     .operation = deleting("kept/."),
      .result = false,
      .trace = {runCMDEntry("/bin/rm", Strings{"-rf", "{dir}/kept/."})},
      .presentAfter = {"kept/file"}},
     // makeDir:
     {.name = "MakeDirCreatesMissingParents",
      .setup = {},
-     .operation = [](CMDhelper& h, const TemporaryTree& t) { return h.makeDir(t.path("a/b/c")); },
+     .operation = makingDir("a/b/c"),
      .result = true,
      .trace = {runCMDEntry("/bin/mkdir", Strings{"-p", "{dir}/a/b/c"})},
      .presentAfter = {"a/b/c"}},
     {.name = "MakeDirWherePlainFileIsRunsNothing",
-     .setup = [](TemporaryTree& t) { t.writeFile("plain"); },
-     .operation = [](CMDhelper& h, const TemporaryTree& t) { return h.makeDir(t.path("plain")); },
+     .setup = withEntries({"plain"}),
+     .operation = makingDir("plain"),
      .result = true,
      .trace = {},
      .presentAfter = {"plain"}},
     {.name = "MakeDirUnderPlainFileFails",
-     .setup = [](TemporaryTree& t) { t.writeFile("plain"); },
-     .operation = [](CMDhelper& h,
-                     const TemporaryTree& t) { return h.makeDir(t.path("plain/sub")); },
+     .setup = withEntries({"plain"}),
+     .operation = makingDir("plain/sub"),
      .result = false,
      .trace = {runCMDEntry("/bin/mkdir", Strings{"-p", "{dir}/plain/sub"})}},
     // setPermissions:onPath:recursivly:
     {.name = "PermissionsRecursiveReachEverythingUnderThePath",
-     .setup = [](TemporaryTree& t) { t.writeFile("tree/file"); },
-     .operation =
-         [](CMDhelper& h, const TemporaryTree& t) {
-             return h.setPermissionsOnPathRecursivly("700", t.path("tree"), true);
-         },
+     .setup = withEntries({"tree/file"}),
+     .operation = settingPermissions("700", "tree", true),
      .result = true,
      .trace = {runCMDEntry("/bin/chmod", Strings{"-R", "700", "{dir}/tree"})},
      .permissionsAfter = {{"tree", 0700}, {"tree/file", 0700}}},
     {.name = "PermissionsNotRecursiveChangeOnlyThePath",
-     .setup = [](TemporaryTree& t) { t.writeFile("tree/file"); },
-     .operation =
-         [](CMDhelper& h, const TemporaryTree& t) {
-             return h.setPermissionsOnPathRecursivly("700", t.path("tree"), false);
-         },
+     .setup = withEntries({"tree/file"}),
+     .operation = settingPermissions("700", "tree", false),
      .result = true,
      .trace = {runCMDEntry("/bin/chmod", Strings{"700", "{dir}/tree"})},
      .permissionsAfter = {{"tree", 0700}, {"tree/file", 0644}}},
     {.name = "PermissionsOnMissingPathStillSucceed",  // the tool was started
      .setup = {},
-     .operation =
-         [](CMDhelper& h, const TemporaryTree& t) {
-             return h.setPermissionsOnPathRecursivly("755", t.path("missing"), false);
-         },
+     .operation = settingPermissions("755", "missing", false),
      .result = true,
      .trace = {runCMDEntry("/bin/chmod", Strings{"755", "{dir}/missing"})}},
     {.name = "PermissionsTheToolRejectsStillSucceed",
-     .setup = [](TemporaryTree& t) { t.writeFile("file"); },
-     .operation =
-         [](CMDhelper& h, const TemporaryTree& t) {
-             return h.setPermissionsOnPathRecursivly("not-a-mode", t.path("file"), false);
-         },
+     .setup = withEntries({"file"}),
+     .operation = settingPermissions("not-a-mode", "file", false),
      .result = true,
      .trace = {runCMDEntry("/bin/chmod", Strings{"not-a-mode", "{dir}/file"})},
      .permissionsAfter = {{"file", 0644}}},
     // moveFrom:to:
     {.name = "MoveRenames",
-     .setup = [](TemporaryTree& t) { t.writeFile("a"); },
-     .operation = [](CMDhelper& h,
-                     const TemporaryTree& t) { return h.moveFromTo(t.path("a"), t.path("b")); },
+     .setup = withEntries({"a"}),
+     .operation = moving("a", "b"),
      .result = true,
      .trace = {runCMDEntry("/bin/mv", Strings{"-f", "{dir}/a", "{dir}/b"}),
                {kMove, "Move from {dir}/a to {dir}/b succeded"}},
@@ -106,74 +89,47 @@ const FileOperationCase kCases[] = {
      .absentAfter = {"a"}},
     {.name = "MoveOfMissingSourceWritesNothing",
      .setup = {},
-     .operation = [](CMDhelper& h,
-                     const TemporaryTree& t) { return h.moveFromTo(t.path("a"), t.path("b")); },
+     .operation = moving("a", "b"),
      .result = false,
      .trace = {}},
     // mv will not put a folder in the place of a file; the file that was there answers the test.
     {.name = "FailedMoveOntoExistingDestinationCountsAsSuccess",
-     .setup =
-         [](TemporaryTree& t) {
-             t.makeFolder("folder");
-             t.writeFile("file");
-         },
-     .operation =
-         [](CMDhelper& h, const TemporaryTree& t) {
-             return h.moveFromTo(t.path("folder"), t.path("file"));
-         },
+     .setup = withEntries({"file"}, {"folder"}),
+     .operation = moving("folder", "file"),
      .result = true,
      .trace = {runCMDEntry("/bin/mv", Strings{"-f", "{dir}/folder", "{dir}/file"}),
                {kMove, "Move from {dir}/folder to {dir}/file succeded"}},
      .presentAfter = {"folder", "file"}},
     {.name = "MoveIntoMissingFolderFails",
-     .setup = [](TemporaryTree& t) { t.writeFile("a"); },
-     .operation =
-         [](CMDhelper& h, const TemporaryTree& t) {
-             return h.moveFromTo(t.path("a"), t.path("missing/b"));
-         },
+     .setup = withEntries({"a"}),
+     .operation = moving("a", "missing/b"),
      .result = false,
      .trace = {runCMDEntry("/bin/mv", Strings{"-f", "{dir}/a", "{dir}/missing/b"}),
                {kMove, "Move from {dir}/a to {dir}/missing/b failed"}},
      .presentAfter = {"a"}},
     // copyFrom:toDir:
     {.name = "CopyIntoExistingFolder",
-     .setup =
-         [](TemporaryTree& t) {
-             t.writeFile("a");
-             t.makeFolder("dest");
-         },
-     .operation =
-         [](CMDhelper& h, const TemporaryTree& t) {
-             return h.copyFromToDir(t.path("a"), t.path("dest"));
-         },
+     .setup = withEntries({"a"}, {"dest"}),
+     .operation = copying("a", "dest"),
      .result = true,
      .trace = {runCMDEntry("/bin/cp", Strings{"-rf", "{dir}/a", "{dir}/dest"}),
                {kCopy, "Copy from {dir}/a to {dir}/dest succeded"}},
      .presentAfter = {"a", "dest/a"}},
     {.name = "CopyOfFolderTreeToNewPath",
-     .setup = [](TemporaryTree& t) { t.writeFile("tree/sub/file"); },
-     .operation =
-         [](CMDhelper& h, const TemporaryTree& t) {
-             return h.copyFromToDir(t.path("tree"), t.path("copy"));
-         },
+     .setup = withEntries({"tree/sub/file"}),
+     .operation = copying("tree", "copy"),
      .result = true,
      .trace = {runCMDEntry("/bin/cp", Strings{"-rf", "{dir}/tree", "{dir}/copy"}),
                {kCopy, "Copy from {dir}/tree to {dir}/copy succeded"}},
      .presentAfter = {"tree/sub/file", "copy/sub/file"}},
     {.name = "CopyOfMissingSourceWritesNothing",
-     .setup = [](TemporaryTree& t) { t.makeFolder("dest"); },
-     .operation =
-         [](CMDhelper& h, const TemporaryTree& t) {
-             return h.copyFromToDir(t.path("missing"), t.path("dest"));
-         },
+     .setup = withEntries({}, {"dest"}),
+     .operation = copying("missing", "dest"),
      .result = false,
      .trace = {}},
     {.name = "CopyIntoMissingFolderFails",
-     .setup = [](TemporaryTree& t) { t.writeFile("a"); },
-     .operation =
-         [](CMDhelper& h, const TemporaryTree& t) {
-             return h.copyFromToDir(t.path("a"), t.path("missing/dest"));
-         },
+     .setup = withEntries({"a"}),
+     .operation = copying("a", "missing/dest"),
      .result = false,
      .trace = {runCMDEntry("/bin/cp", Strings{"-rf", "{dir}/a", "{dir}/missing/dest"}),
                {kCopy, "Copy from {dir}/a to {dir}/missing/dest failed"}},

@@ -27,65 +27,46 @@ std::vector<TraceEntry> operator+(std::vector<TraceEntry> lines, const TraceEntr
 
 const FileOperationCase kRefusedCases[] = {
     {.name = "DeleteFailsForThePathIsStillThere",
-     .setup = [](TemporaryTree& t) { t.writeFile("file"); },
-     .operation = [](CMDhelper& h, const TemporaryTree& t) { return h.deleteFile(t.path("file")); },
+     .setup = withEntries({"file"}),
+     .operation = deleting("file"),
      .result = false,
      .trace = refusedRun("/bin/rm", {"-rf", "{dir}/file"}),
      .presentAfter = {"file"}},
     {.name = "MakeDirFailsForThePathIsStillAbsent",
      .setup = {},
-     .operation = [](CMDhelper& h, const TemporaryTree& t) { return h.makeDir(t.path("new")); },
+     .operation = makingDir("new"),
      .result = false,
      .trace = refusedRun("/bin/mkdir", {"-p", "{dir}/new"}),
      .absentAfter = {"new"}},
     {.name = "OwnerFails",
-     .setup = [](TemporaryTree& t) { t.writeFile("file"); },
-     .operation =
-         [](CMDhelper& h, const TemporaryTree& t) {
-             return h.setOwnerAndGroupOnPathRecursivly("root", "wheel", t.path("file"), false);
-         },
+     .setup = withEntries({"file"}),
+     .operation = settingOwner("root", "wheel", "file", false),
      .result = false,
      .trace = refusedRun("/usr/sbin/chown", {"root:wheel", "{dir}/file"})},
     {.name = "PermissionsFail",
-     .setup = [](TemporaryTree& t) { t.writeFile("file"); },
-     .operation =
-         [](CMDhelper& h, const TemporaryTree& t) {
-             return h.setPermissionsOnPathRecursivly("600", t.path("file"), true);
-         },
+     .setup = withEntries({"file"}),
+     .operation = settingPermissions("600", "file", true),
      .result = false,
      .trace = refusedRun("/bin/chmod", {"-R", "600", "{dir}/file"}),
      .permissionsAfter = {{"file", 0644}}},
     {.name = "MoveOntoExistingDestinationCountsAsSuccess",
-     .setup =
-         [](TemporaryTree& t) {
-             t.writeFile("a");
-             t.writeFile("b");
-         },
-     .operation = [](CMDhelper& h,
-                     const TemporaryTree& t) { return h.moveFromTo(t.path("a"), t.path("b")); },
+     .setup = withEntries({"a", "b"}),
+     .operation = moving("a", "b"),
      .result = true,
      .trace = refusedRun("/bin/mv", {"-f", "{dir}/a", "{dir}/b"}) +
               TraceEntry{kMove, "Move from {dir}/a to {dir}/b succeded"},
      .presentAfter = {"a", "b"}},
     {.name = "MoveToNewDestinationFails",
-     .setup = [](TemporaryTree& t) { t.writeFile("a"); },
-     .operation = [](CMDhelper& h,
-                     const TemporaryTree& t) { return h.moveFromTo(t.path("a"), t.path("b")); },
+     .setup = withEntries({"a"}),
+     .operation = moving("a", "b"),
      .result = false,
      .trace = refusedRun("/bin/mv", {"-f", "{dir}/a", "{dir}/b"}) +
               TraceEntry{kMove, "Move from {dir}/a to {dir}/b failed"},
      .presentAfter = {"a"},
      .absentAfter = {"b"}},
     {.name = "CopyFailsEvenIntoExistingFolder",
-     .setup =
-         [](TemporaryTree& t) {
-             t.writeFile("a");
-             t.makeFolder("dest");
-         },
-     .operation =
-         [](CMDhelper& h, const TemporaryTree& t) {
-             return h.copyFromToDir(t.path("a"), t.path("dest"));
-         },
+     .setup = withEntries({"a"}, {"dest"}),
+     .operation = copying("a", "dest"),
      .result = false,
      .trace = refusedRun("/bin/cp", {"-rf", "{dir}/a", "{dir}/dest"}) +
               TraceEntry{kCopy, "Copy from {dir}/a to {dir}/dest failed"},
