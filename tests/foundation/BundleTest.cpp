@@ -16,7 +16,7 @@ using testing::HasSubstr;
 using testsupport::TemporaryFolder;
 
 class BundleOnDisk : public testing::Test {
-protected:
+  protected:
     void SetUp() override { std::filesystem::create_directory(contents); }
 
     TemporaryFolder folder;
@@ -41,8 +41,8 @@ TEST_F(BundleOnDisk, VersionIsReadExactly) {
 }
 
 TEST_F(BundleOnDisk, MissingOrNonStringKeyGivesNothing) {
-    ASSERT_TRUE(writePropertyListToFile(PlistValue::Dictionary{{"Number", 3}},
-                                        bundle.infoPlistPath()));
+    ASSERT_TRUE(
+        writePropertyListToFile(PlistValue::Dictionary{{"Number", 3}}, bundle.infoPlistPath()));
 
     EXPECT_EQ(bundle.objectForInfoDictionaryKey("CFBundleVersion"), std::nullopt);
     EXPECT_EQ(bundle.objectForInfoDictionaryKey("Number"), std::nullopt);

@@ -24,7 +24,7 @@ struct Entry {
 void PrintTo(const Entry& entry, std::ostream* out) { *out << entry.name; }
 
 class FileExists : public testing::TestWithParam<Entry> {
-protected:
+  protected:
     void SetUp() override {
         fs::create_directory(folder / "folder");
         std::ofstream(folder / "file") << "x";

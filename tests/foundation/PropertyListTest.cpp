@@ -27,14 +27,6 @@ using testing::IsEmpty;
 using testing::Not;
 using testsupport::TemporaryFolder;
 
-std::vector<std::string> entriesOf(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    return names;
-}
-
 void writeBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -50,13 +42,13 @@ std::string plistDocument(const std::string& body) {
 TEST(PropertyList, WrittenXmlReadsBackEqual) {
     TemporaryFolder folder;
     const Dictionary root{
-        {"Strings", Array{"", "plain", "a&b <c> \"d\" 'e'", "Grüße €", "two\nlines",
-                          "  padded  "}},
-        {"Integers", Array{0, 1, -1, std::int64_t{4294967296},
-                           std::numeric_limits<std::int64_t>::max(),
-                           std::numeric_limits<std::int64_t>::min()}},
+        {"Strings", Array{"", "plain", "a&b <c> \"d\" 'e'", "Grüße €", "two\nlines", "  padded  "}},
+        {"Integers",
+         Array{0, 1, -1, std::int64_t{4294967296}, std::numeric_limits<std::int64_t>::max(),
+               std::numeric_limits<std::int64_t>::min()}},
         {"Booleans", Array{true, false}},
-        {"Nested", Dictionary{{"Empty array", Array{}}, {"Empty dictionary", Dictionary{}},
+        {"Nested", Dictionary{{"Empty array", Array{}},
+                              {"Empty dictionary", Dictionary{}},
                               {"key & <odd>", "value"}}},
     };
     const std::string path = folder / "round-trip.plist";
@@ -88,7 +80,8 @@ TEST(PropertyList, WrittenFileIsReadByAnIndependentReader) {
         path));
 
     const auto read = testsupport::runCommand(
-        "python3 -c 'import plistlib, sys; print(repr(plistlib.load(open(sys.argv[1], \"rb\"))))' " +
+        "python3 -c 'import plistlib, sys; print(repr(plistlib.load(open(sys.argv[1], "
+        "\"rb\"))))' " +
         path);
 
     ASSERT_EQ(read.exitStatus, 0);
@@ -148,8 +141,9 @@ TEST(PropertyList, AValueOfOtherKindIsNotWritten) {
     const std::string path = folder / "other.plist";
 
     EXPECT_EQ(xmlPropertyList(Dictionary{{"Real", PlistValue::OtherKind{}}}), "");
-    EXPECT_FALSE(writePropertyListToFile(Dictionary{{"List", Array{PlistValue::OtherKind{}}}}, path));
-    EXPECT_THAT(entriesOf(folder.path()), IsEmpty());
+    EXPECT_FALSE(
+        writePropertyListToFile(Dictionary{{"List", Array{PlistValue::OtherKind{}}}}, path));
+    EXPECT_THAT(folder.entries(), IsEmpty());
 }
 
 struct RejectedFile {
@@ -171,13 +165,13 @@ TEST_P(RejectedPropertyList, GivesNoDictionary) {
 
 INSTANTIATE_TEST_SUITE_P(
     PropertyList, RejectedPropertyList,
-    testing::Values(
-        RejectedFile{"Missing", std::nullopt}, RejectedFile{"Empty", ""},
-        RejectedFile{"PlainText", "not a property list\n"},
-        RejectedFile{"BinaryGarbage", std::string("bplist00\x01\x02\x03", 11)},
-        RejectedFile{"TruncatedXml", plistDocument("<dict><key>A</key>").substr(0, 150)},
-        RejectedFile{"ArrayRoot", plistDocument("<array><string>a</string></array>")},
-        RejectedFile{"StringRoot", plistDocument("<string>a</string>")}),
+    testing::Values(RejectedFile{"Missing", std::nullopt}, RejectedFile{"Empty", ""},
+                    RejectedFile{"PlainText", "not a property list\n"},
+                    RejectedFile{"BinaryGarbage", std::string("bplist00\x01\x02\x03", 11)},
+                    RejectedFile{"TruncatedXml",
+                                 plistDocument("<dict><key>A</key>").substr(0, 150)},
+                    RejectedFile{"ArrayRoot", plistDocument("<array><string>a</string></array>")},
+                    RejectedFile{"StringRoot", plistDocument("<string>a</string>")}),
     [](const testing::TestParamInfo<RejectedFile>& info) { return info.param.name; });
 
 TEST(PropertyList, AFolderIsNotAPropertyList) {
@@ -219,11 +213,11 @@ TEST(PropertyList, StringElement) {
 
 // Sets the process umask for one test.
 class ScopedUmask {
-public:
+  public:
     explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
     ~ScopedUmask() { ::umask(previous_); }
 
-private:
+  private:
     mode_t previous_;
 };
 
@@ -251,7 +245,7 @@ TEST(PropertyList, AtomicWriteReplacesTheFileAndLeavesNothingElse) {
     ASSERT_TRUE(writePropertyListToFile(Dictionary{{"New", 1}}, path));
 
     EXPECT_EQ(dictionaryWithContentsOfFile(path), (Dictionary{{"New", 1}}));
-    EXPECT_THAT(entriesOf(folder.path()), testing::ElementsAre("replaced.plist"));
+    EXPECT_THAT(folder.entries(), testing::ElementsAre("replaced.plist"));
 }
 
 TEST(PropertyList, FailedAtomicWriteLeavesNoTemporaryFile) {
@@ -264,7 +258,7 @@ TEST(PropertyList, FailedAtomicWriteLeavesNoTemporaryFile) {
 
     EXPECT_FALSE(writePropertyListToFile(Dictionary{{"A", 1}}, path));
 
-    EXPECT_THAT(entriesOf(folder.path()), testing::ElementsAre("occupied"));
+    EXPECT_THAT(folder.entries(), testing::ElementsAre("occupied"));
 }
 
 TEST(PropertyList, AtomicWriteIntoAnUnwritableFolderFailsAndLeavesNothing) {
@@ -272,10 +266,11 @@ TEST(PropertyList, AtomicWriteIntoAnUnwritableFolderFailsAndLeavesNothing) {
     std::filesystem::permissions(folder.path(), std::filesystem::perms(0755));
     const std::string path = folder / "denied.plist";
 
-    EXPECT_TRUE(testsupport::checkAsNobody(
-        [&] { return !writePropertyListToFile(Dictionary{{"A", 1}}, path); }));
+    EXPECT_TRUE(testsupport::checkAsNobody([&] {
+        return !writePropertyListToFile(Dictionary{{"A", 1}}, path);
+    }));
 
-    EXPECT_THAT(entriesOf(folder.path()), IsEmpty());
+    EXPECT_THAT(folder.entries(), IsEmpty());
 }
 
 }  // namespace

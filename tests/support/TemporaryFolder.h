@@ -3,16 +3,19 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
 class TemporaryFolder {
-public:
+  public:
     TemporaryFolder() {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/quillon-test.XXXXXX";
+        std::string pattern =
+            std::filesystem::temp_directory_path().string() + "/quillon-test.XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }
@@ -26,7 +29,17 @@ public:
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+    // The names of the entries directly inside the folder, sorted.
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+  private:
     std::string path_;
 };
 
