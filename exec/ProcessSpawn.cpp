@@ -65,32 +65,7 @@ void closeAll(const Pipes& pipes) {
     for (int fd : {pipes.output[0], pipes.output[1], pipes.error[0], pipes.error[1]}) ::close(fd);
 }
 
-void waitFor(pid_t pid) {
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-}
-
 }  // namespace
-
-std::optional<ChildProcess> spawnChildWithOutputPipe(const char* path, char* const* arguments) {
-    const std::vector<char*> argv = argumentVector(path, arguments);
-    const auto pipes = makePipes();
-    if (!pipes) return std::nullopt;
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        closeAll(*pipes);
-        return std::nullopt;
-    }
-    if (pid == 0) execInChild(path, argv.data(), pipes->output[1], pipes->error[1]);
-    ::close(pipes->output[1]);
-    ::close(pipes->error[1]);
-    if (execFailed(pipes->error[0])) {
-        ::close(pipes->output[0]);
-        waitFor(pid);
-        return std::nullopt;
-    }
-    return ChildProcess{pipes->output[0], pid};
-}
 
 std::optional<int> spawnOrphanWithOutputPipe(const char* path, char* const* arguments) {
     const std::vector<char*> argv = argumentVector(path, arguments);
