@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "tests/support/AsNobody.h"
+#include "tests/support/ScopedTmpdir.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace exec {
@@ -17,27 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::IsEmpty;
+using testsupport::ScopedTmpdir;
 using testsupport::TemporaryFolder;
-
-// Points TMPDIR somewhere else for one test.
-class ScopedTmpdir {
-  public:
-    explicit ScopedTmpdir(const std::optional<std::string>& value) {
-        if (const char* old = std::getenv("TMPDIR")) previous_ = old;
-        set(value);
-    }
-    ~ScopedTmpdir() { set(previous_); }
-
-  private:
-    static void set(const std::optional<std::string>& value) {
-        if (value) {
-            ::setenv("TMPDIR", value->c_str(), 1);
-        } else {
-            ::unsetenv("TMPDIR");
-        }
-    }
-    std::optional<std::string> previous_;
-};
 
 class StagingFile : public testing::Test {
   protected:
