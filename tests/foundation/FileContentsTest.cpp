@@ -16,7 +16,8 @@ using testsupport::TemporaryFolder;
 
 TEST(FileContents, GivesTheExactBytes) {
     TemporaryFolder folder;
-    const std::string bytes("line\n\0\xff\xfe end", 14);
+    using namespace std::string_literals;
+    const std::string bytes = "line\n\0\xff\xfe end"s;
     std::ofstream(folder / "file", std::ios::binary) << bytes;
     std::ofstream(folder / "empty");
 
