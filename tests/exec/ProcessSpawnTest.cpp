@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -38,6 +39,20 @@ TEST(ProcessSpawn, ProgramGetsItsPathAsNameAndTheArgumentsUnchanged) {
     EXPECT_EQ(outputOf("/bin/sh", arguments), "zero|a b||");
     EXPECT_EQ(outputOf("/bin/sh", nameOnly), "/bin/sh");
     EXPECT_EQ(outputOf("/bin/echo", nullptr), "\n");
+}
+
+TEST(ProcessSpawn, OutputArrivesWhenThisProcessHasNoStandardOutput) {
+    // The pipe then takes descriptor 1, which must still reach the program as its output.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(STDOUT_FILENO);
+        char* arguments[] = {const_cast<char*>("-c"), const_cast<char*>("printf seen"), nullptr};
+        ::_exit(outputOf("/bin/sh", arguments) == "seen" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(ProcessSpawn, ProgramThatCannotStartGivesNothingAndLeavesNothing) {
