@@ -41,11 +41,12 @@ TEST(ProcessSpawn, ProgramGetsItsPathAsNameAndTheArgumentsUnchanged) {
     EXPECT_EQ(outputOf("/bin/echo", nullptr), "\n");
 }
 
-TEST(ProcessSpawn, OutputArrivesWhenThisProcessHasNoStandardOutput) {
-    // The pipe then takes descriptor 1, which must still reach the program as its output.
+TEST(ProcessSpawn, OutputArrivesWhenThisProcessHasNoStandardStreams) {
+    // The pipe's writing end then takes descriptor 1, which must reach the program as its output.
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        ::close(STDIN_FILENO);
         ::close(STDOUT_FILENO);
         char* arguments[] = {const_cast<char*>("-c"), const_cast<char*>("printf seen"), nullptr};
         ::_exit(outputOf("/bin/sh", arguments) == "seen" ? 0 : 1);
