@@ -37,7 +37,7 @@ class ServerControlLines : public testing::Test {
     }
 
     RecordingAuthorization authorization;
-    testing_support::ControllerHarness harness;
+    testsupport::ControllerHarness harness;
     std::vector<std::string> logged;
     foundation::ScopedLogSink log;
 };
@@ -61,17 +61,16 @@ TEST_F(ServerControlLines, StartTouchesTheLogThenInstallsTheItemAndLaunchesTheDa
 }
 
 TEST_F(ServerControlLines, ResourcePathWithAQuoteStaysOneWord) {
-    testing_support::ScratchFolder folder;
-    const auto contents = folder.path() / "it's here.app" / "Contents";
-    const foundation::Bundle bundle(contents.string());
+    testsupport::TemporaryFolder folder;
+    const std::string contents = folder / "it's here.app/Contents";
+    const foundation::Bundle bundle(contents);
     VPN_VantorelAppDelegate controller(ControllerServices{
         authorization, harness.alerts, harness.workspace, harness.defaults, bundle});
     controller.err = authorization.create(&controller.myAuthorizationRef);
 
     controller.saveStartupItem();
 
-    const std::string quoted =
-        "'" + folder.path().string() + "/it'\\''s here.app/Contents/Resources";
+    const std::string quoted = "'" + folder.path() + "/it'\\''s here.app/Contents/Resources";
     EXPECT_EQ(authorization.shellLines().at(1),
               "/bin/cp -f " + quoted + "/startupScript' /Library/StartupItems/VPN/VPN");
 }
@@ -137,7 +136,7 @@ TEST_F(ServerControlLines, StopRemovesTheItemKillsAndRemovesTheLogOnceTheDaemonI
 
 TEST(ServerControlRefused, KillRunsAndLogsNothingWhenTheRightIsRefused) {
     exec::RefusingAuthorization refusing;
-    testing_support::ControllerHarness harness(refusing);
+    testsupport::ControllerHarness harness(refusing);
     harness.createAuthorization(refusing);
     std::vector<std::string> logged;
     foundation::ScopedLogSink log([&](std::string_view line) { logged.emplace_back(line); });

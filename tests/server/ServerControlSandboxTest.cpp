@@ -29,7 +29,7 @@ class ServerControlInSandbox : public testing::Test {
         : harness(authorization, QUILLON_BUNDLE_CONTENTS),
           controller(harness.controller),
           log([this](std::string_view line) { logged.emplace_back(line); }) {
-        authorization.setResponder(testing_support::runningForReal());
+        authorization.setResponder(testsupport::runningForReal());
         harness.createAuthorization(authorization);
     }
 
@@ -67,7 +67,7 @@ class ServerControlInSandbox : public testing::Test {
     }
 
     exec::RecordingAuthorization authorization;
-    testing_support::ControllerHarness harness;
+    testsupport::ControllerHarness harness;
     VPN_VantorelAppDelegate& controller;
     std::vector<std::string> logged;
     foundation::ScopedLogSink log;
@@ -134,7 +134,7 @@ TEST_F(ServerControlInSandbox, DaemonThatSurvivesTheKillKeepsItsLogAndShowsStart
     fillValidForm();
     controller.startupItem(nullptr);
     ASSERT_TRUE(controller.checkVPND());
-    authorization.setResponder(testing_support::runningForReal(
+    authorization.setResponder(testsupport::runningForReal(
         [](const std::string& line) { return line.rfind("kill", 0) != 0; }));
 
     controller.startupItem(nullptr);
@@ -154,7 +154,7 @@ TEST_F(ServerControlInSandbox, AdministratorQueryFindingNothingLeavesTheDecision
     ASSERT_TRUE(controller.checkVPND());
     const std::string query = "ps -Ajc | grep vpnd | tr -s ' ' | cut -d ' ' -f 2";
     authorization.setResponder(
-        testing_support::runningForReal([&](const std::string& line) { return line != query; }));
+        testsupport::runningForReal([&](const std::string& line) { return line != query; }));
     logged.clear();
     const std::size_t before = authorization.invocations().size();
 

@@ -8,7 +8,7 @@
 #include "exec/ShellRunners.h"
 #include "exec/auth/RecordingAuthorization.h"
 
-namespace testing_support {
+namespace testsupport {
 
 // Runs every "/bin/sh -c LINE" for which `runs(line)` is true and answers its output; the others
 // are recorded and answered with no output.
@@ -22,4 +22,4 @@ inline exec::RecordingAuthorization::Responder runningForReal(
     };
 }
 
-}  // namespace testing_support
+}  // namespace testsupport
