@@ -21,7 +21,3 @@ void VPN_VantorelAppDelegate::saveStartupItem() {}
 void VPN_VantorelAppDelegate::stopServer() {}
 void VPN_VantorelAppDelegate::deleteStartupItem() {}
 int VPN_VantorelAppDelegate::killVPND() { return 1; }
-
-// --- DNS add-on -------------------------------------------------------------------------------
-
-void VPN_VantorelAppDelegate::useWABAction(toolkit::Sender) {}
