@@ -12,7 +12,3 @@ void VPN_VantorelAppDelegate::saveConf() {}
 void VPN_VantorelAppDelegate::loadConf() {}
 void VPN_VantorelAppDelegate::saveUser() {}
 void VPN_VantorelAppDelegate::loadUser() {}
-
-// --- DNS add-on -------------------------------------------------------------------------------
-
-void VPN_VantorelAppDelegate::useWABAction(toolkit::Sender) {}
