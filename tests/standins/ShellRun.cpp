@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <thread>
 
 #include "exec/ProcessSpawn.h"
@@ -66,10 +67,20 @@ std::optional<int> waitForEnd(pid_t pid, std::chrono::milliseconds patience) {
         int status = 0;
         const pid_t ended = ::waitpid(pid, &status, WNOHANG);
         if (ended == pid) return status;
-        if (ended < 0 && errno != EINTR) return std::nullopt;
+        // ECHILD: an orphan not adopted yet (its parent is still exiting); try again.
+        if (ended < 0 && errno != EINTR && errno != ECHILD) return std::nullopt;
         if (Clock::now() >= deadline) return std::nullopt;
         std::this_thread::sleep_for(10ms);
     }
+}
+
+bool waitUntilGone(pid_t pid, std::chrono::milliseconds patience) {
+    const auto deadline = Clock::now() + patience;
+    while (!(::kill(pid, 0) != 0 && errno == ESRCH)) {
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
 }
 
 }  // namespace standins_test

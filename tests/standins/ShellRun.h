@@ -29,8 +29,12 @@ int exitCode(int status);
 // that the tests can wait for them and see how they ended.
 void adoptOrphans();
 
-// The wait status of `pid`, a child or an adopted orphan, once it has ended; nullopt when it is
-// still running after `patience`.
+// The wait status of `pid`, a child or an orphan that this process adopts (see adoptOrphans), once
+// it has ended; nullopt when that has not happened within `patience`.
 std::optional<int> waitForEnd(pid_t pid, std::chrono::milliseconds patience = 10s);
+
+// True once no process `pid` is left (it has ended and been reaped, by whichever process);
+// false when it is still there after `patience`.
+bool waitUntilGone(pid_t pid, std::chrono::milliseconds patience = 10s);
 
 }  // namespace standins_test
