@@ -191,12 +191,20 @@ TEST_F(SandboxTest, StartupItemsRunnerStartsTheInstalledVpnItem) {
     EXPECT_THAT(contents(kLog), HasSubstr("]: running\n"));
 }
 
-TEST_F(SandboxTest, StartupScriptStartsNoSecondDaemonAndStopsIt) {
-    installServerFiles(validConfiguration(kLog));
-    installStartupItem();
+class StartupScriptTest : public SandboxTest {
+  protected:
+    // Installs the server's files and the startup item and starts the item's script; answers the
+    // daemon it started (0 when it did not).
+    pid_t startedDaemon() {
+        installServerFiles(validConfiguration(kLog));
+        installStartupItem();
+        EXPECT_EQ(exitCode(runShell(kItemScript + " start").status), 0);
+        return theDaemon();
+    }
+};
 
-    EXPECT_EQ(exitCode(runShell(kItemScript + " start").status), 0);
-    const pid_t daemon = theDaemon();
+TEST_F(StartupScriptTest, StartsNoSecondDaemonAndStopsIt) {
+    const pid_t daemon = startedDaemon();
     ASSERT_GT(daemon, 0);
 
     const ShellRun again = runShell(kItemScript + " start");
@@ -211,11 +219,8 @@ TEST_F(SandboxTest, StartupScriptStartsNoSecondDaemonAndStopsIt) {
     EXPECT_THAT(contents(kLog), HasSubstr("]: stopping on SIGTERM\n"));
 }
 
-TEST_F(SandboxTest, StartupScriptRestartReplacesTheDaemon) {
-    installServerFiles(validConfiguration(kLog));
-    installStartupItem();
-    ASSERT_EQ(exitCode(runShell(kItemScript + " start").status), 0);
-    const pid_t first = theDaemon();
+TEST_F(StartupScriptTest, RestartReplacesTheDaemon) {
+    const pid_t first = startedDaemon();
     ASSERT_GT(first, 0);
 
     EXPECT_EQ(exitCode(runShell(kItemScript + " restart").status), 0);
