@@ -18,6 +18,7 @@ namespace {
     throw std::system_error(errno, std::generic_category(), step);
 }
 
+// Closes every descriptor above standard error except those `kept`.
 void closeDescriptorsExcept(std::vector<int> kept) {
     std::sort(kept.begin(), kept.end());
     unsigned first = STDERR_FILENO + 1;

@@ -43,13 +43,10 @@ const PlistValue& KeyPathReader::value(KeyPath path) const {
     const PlistValue* found = nullptr;
     std::size_t depth = 0;
     for (std::string_view key : path) {
-        if (!dictionary)
-            throw ConfigurationError(file_ + ": " + joined(path, depth) + " is not a dictionary");
+        if (!dictionary) failAt(path, depth, "is not a dictionary");
         const auto entry = dictionary->find(key);
         ++depth;
-        if (entry == dictionary->end()) {
-            throw ConfigurationError(file_ + ": " + joined(path, depth) + " is missing");
-        }
+        if (entry == dictionary->end()) failAt(path, depth, "is missing");
         found = &entry->second;
         dictionary = found->asDictionary();
     }
@@ -91,7 +88,11 @@ const std::string& KeyPathReader::nonEmptyString(KeyPath path) const {
 }
 
 void KeyPathReader::fail(KeyPath path, std::string_view problem) const {
-    throw ConfigurationError(file_ + ": " + joined(path, path.size()) + " " + std::string(problem));
+    failAt(path, path.size(), problem);
+}
+
+void KeyPathReader::failAt(KeyPath path, std::size_t depth, std::string_view problem) const {
+    throw ConfigurationError(file_ + ": " + joined(path, depth) + " " + std::string(problem));
 }
 
 }  // namespace vpnd

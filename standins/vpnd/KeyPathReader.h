@@ -34,6 +34,9 @@ class KeyPathReader {
     [[noreturn]] void fail(KeyPath path, std::string_view problem) const;
 
   private:
+    // Throws naming the first `depth` keys of `path`.
+    [[noreturn]] void failAt(KeyPath path, std::size_t depth, std::string_view problem) const;
+
     const foundation::PlistValue::Dictionary& root_;
     std::string file_;
 };

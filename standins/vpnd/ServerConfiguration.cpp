@@ -22,6 +22,7 @@ std::vector<std::string> nonEmpty(std::vector<std::string> strings) {
 }
 
 ServedService servedService(const KeyPathReader& reader, const std::string& name) {
+    // A service that is not a dictionary is reported as such, not by the first key it lacks.
     reader.dictionary({"Servers", name});
     ServedService service;
     service.name = name;

@@ -6,9 +6,9 @@ namespace vpnd {
 
 StopSignals::StopSignals() {
     ::sigemptyset(&signals_);
-    for (const int signal : {SIGTERM, SIGINT}) {
-        ::signal(signal, SIG_DFL);
-        ::sigaddset(&signals_, signal);
+    for (const int stopSignal : {SIGTERM, SIGINT}) {
+        ::signal(stopSignal, SIG_DFL);
+        ::sigaddset(&signals_, stopSignal);
     }
     ::sigprocmask(SIG_BLOCK, &signals_, &previousMask_);
 }
@@ -16,10 +16,10 @@ StopSignals::StopSignals() {
 StopSignals::~StopSignals() { ::sigprocmask(SIG_SETMASK, &previousMask_, nullptr); }
 
 const char* StopSignals::wait() const {
-    int signal = 0;
-    while (::sigwait(&signals_, &signal) != 0) {
+    int received = 0;
+    while (::sigwait(&signals_, &received) != 0) {
     }
-    return signal == SIGTERM ? "SIGTERM" : "SIGINT";
+    return received == SIGTERM ? "SIGTERM" : "SIGINT";
 }
 
 }  // namespace vpnd
