@@ -1,0 +1,49 @@
+#include "app/toolkit/qt/QtAlertPanel.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTextDocument>
+
+#include <map>
+
+namespace toolkit {
+
+int QtAlertPanel::runAlertPanel(const std::string& title, const std::string& message,
+                                const std::optional<std::string>& defaultButton,
+                                const std::optional<std::string>& alternateButton,
+                                const std::optional<std::string>& otherButton) {
+    QMessageBox box;
+    box.setWindowTitle(QGuiApplication::applicationDisplayName());
+    box.setTextFormat(Qt::RichText);
+    box.setText("<b>" + QString::fromStdString(title).toHtmlEscaped() + "</b>");
+    box.setInformativeText(Qt::convertFromPlainText(QString::fromStdString(message)));
+
+    // The roles only place the buttons as the desktop expects; the answer comes from the table.
+    std::map<const QAbstractButton*, int> answers;
+    const auto add = [&](const std::optional<std::string>& buttonTitle,
+                         QMessageBox::ButtonRole role, int answer) -> QPushButton* {
+        if (!buttonTitle) return nullptr;
+        QPushButton* button = box.addButton(QString::fromStdString(*buttonTitle), role);
+        answers[button] = answer;
+        return button;
+    };
+    QPushButton* primary = add(defaultButton, QMessageBox::AcceptRole, NSAlertDefaultReturn);
+    QPushButton* alternate = add(alternateButton, QMessageBox::RejectRole, NSAlertAlternateReturn);
+    add(otherButton, QMessageBox::DestructiveRole, NSAlertOtherReturn);
+    if (primary != nullptr) box.setDefaultButton(primary);
+    if (alternate != nullptr) {
+        box.setEscapeButton(alternate);
+    } else if (box.buttons().size() == 1) {
+        box.setEscapeButton(box.buttons().front());
+    }
+
+    box.exec();
+    // Closed without a press (only possible with an escape button): the escape button's answer.
+    // With no title at all the box gives itself an OK button, which answers as a default button.
+    const QAbstractButton* pressed = box.clickedButton() ? box.clickedButton() : box.escapeButton();
+    const auto answer = answers.find(pressed);
+    return answer != answers.end() ? answer->second : NSAlertDefaultReturn;
+}
+
+}  // namespace toolkit
