@@ -29,20 +29,14 @@ int QtAlertPanel::runAlertPanel(const std::string& title, const std::string& mes
         return button;
     };
     QPushButton* primary = add(defaultButton, QMessageBox::AcceptRole, NSAlertDefaultReturn);
-    QPushButton* alternate = add(alternateButton, QMessageBox::RejectRole, NSAlertAlternateReturn);
+    // The box takes the RejectRole button, or a lone button, as the one that Escape presses.
+    add(alternateButton, QMessageBox::RejectRole, NSAlertAlternateReturn);
     add(otherButton, QMessageBox::DestructiveRole, NSAlertOtherReturn);
     if (primary != nullptr) box.setDefaultButton(primary);
-    if (alternate != nullptr) {
-        box.setEscapeButton(alternate);
-    } else if (box.buttons().size() == 1) {
-        box.setEscapeButton(box.buttons().front());
-    }
 
     box.exec();
-    // Closed without a press (only possible with an escape button): the escape button's answer.
     // With no title at all the box gives itself an OK button, which answers as a default button.
-    const QAbstractButton* pressed = box.clickedButton() ? box.clickedButton() : box.escapeButton();
-    const auto answer = answers.find(pressed);
+    const auto answer = answers.find(box.clickedButton());
     return answer != answers.end() ? answer->second : NSAlertDefaultReturn;
 }
 
