@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -196,6 +197,16 @@ TEST_F(LoadedWindow, TheSwitchActsOnlyOnALeftClickReleasedOverIt) {
     QTest::mouseClick(&onSwitch, Qt::RightButton, {}, inside);
     QTest::mouseRelease(&onSwitch, Qt::LeftButton, {}, inside);  // no press before it
     EXPECT_THAT(sent, IsEmpty());
+}
+
+// The layout uses Qt's own widgets only: a Designer plugin would cost memory and launch time (the
+// one for QQuickWidget brings in all of Qt Quick).
+TEST_F(LoadedWindow, LoadsNoDesignerPlugin) {
+    QFile maps("/proc/self/maps");
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    EXPECT_FALSE(mapped.contains("/designer/")) << "a Designer plugin is loaded";
+    EXPECT_FALSE(mapped.contains("libQt6Quick")) << "Qt Quick is loaded";
 }
 
 TEST_F(LoadedWindow, QuitIsInTheMenuWithControlQ) {

@@ -1,5 +1,6 @@
 #include "app/toolkit/qt/QtWindowLayout.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QUiLoader>
 
@@ -25,7 +26,12 @@ std::unique_ptr<QtWindowLayout> QtWindowLayout::load(const std::string& path,
         throw LayoutError("cannot open the window layout " + inQuotes(path) + ": " +
                           file.errorString().toStdString());
     }
+    // The loader loads every Designer plugin it finds as it is built; the layout needs none of
+    // them, and one of them brings in the whole of Qt Quick.
+    const QStringList libraryPaths = QCoreApplication::libraryPaths();
+    QCoreApplication::setLibraryPaths({});
     QUiLoader loader;
+    QCoreApplication::setLibraryPaths(libraryPaths);
     std::unique_ptr<QWidget> root(loader.load(&file));
     if (!root) {
         throw LayoutError("cannot read the window layout " + inQuotes(path) + ": " +
