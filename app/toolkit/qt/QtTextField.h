@@ -9,50 +9,41 @@
 
 namespace toolkit {
 
-template <class Interface>
-class QtLineEditField : public Interface {
+// `Widget` is a QLineEdit or a QLabel: both hold a text and can be disabled.
+template <class Interface, class Widget>
+class QtWidgetTextField : public Interface {
   public:
-    explicit QtLineEditField(QLineEdit& edit) : edit_(edit) {}
+    explicit QtWidgetTextField(Widget& widget) : widget_(widget) {}
 
-    std::string stringValue() const override { return edit_.text().toStdString(); }
+    std::string stringValue() const override { return widget_.text().toStdString(); }
     void setStringValue(const std::string& text) override {
-        edit_.setText(QString::fromStdString(text));
+        widget_.setText(QString::fromStdString(text));
     }
-    void setEnabled(bool enabled) override { edit_.setEnabled(enabled); }
-    bool isEnabled() const override { return edit_.isEnabled(); }
+    void setEnabled(bool enabled) override { widget_.setEnabled(enabled); }
+    bool isEnabled() const override { return widget_.isEnabled(); }
 
-    QLineEdit& widget() const { return edit_; }
+    Widget& widget() const { return widget_; }
 
   private:
-    QLineEdit& edit_;
+    Widget& widget_;
 };
 
-using QtTextField = QtLineEditField<TextField>;
+using QtTextField = QtWidgetTextField<TextField, QLineEdit>;
 
 // Shows a bullet for every character whatever the layout asked for: the secret never appears.
-class QtSecureTextField final : public QtLineEditField<SecureTextField> {
+class QtSecureTextField final : public QtWidgetTextField<SecureTextField, QLineEdit> {
   public:
-    explicit QtSecureTextField(QLineEdit& edit) : QtLineEditField(edit) {
+    explicit QtSecureTextField(QLineEdit& edit) : QtWidgetTextField(edit) {
         edit.setEchoMode(QLineEdit::Password);
     }
 };
 
 // A field that only shows text. Plain text, so that what is set is shown to the letter.
-class QtLabelTextField final : public TextField {
+class QtLabelTextField final : public QtWidgetTextField<TextField, QLabel> {
   public:
-    explicit QtLabelTextField(QLabel& label) : label_(label) { label.setTextFormat(Qt::PlainText); }
-
-    std::string stringValue() const override { return label_.text().toStdString(); }
-    void setStringValue(const std::string& text) override {
-        label_.setText(QString::fromStdString(text));
+    explicit QtLabelTextField(QLabel& label) : QtWidgetTextField(label) {
+        label.setTextFormat(Qt::PlainText);
     }
-    void setEnabled(bool enabled) override { label_.setEnabled(enabled); }
-    bool isEnabled() const override { return label_.isEnabled(); }
-
-    QLabel& widget() const { return label_; }
-
-  private:
-    QLabel& label_;
 };
 
 }  // namespace toolkit
