@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/controller/VPN_VantorelAppDelegate.h"
+#include "app/toolkit/Outlets.h"
 #include "app/toolkit/headless/HeadlessWidgets.h"
 
 namespace toolkit {
@@ -14,24 +15,7 @@ struct HeadlessWindowLayout {
     HeadlessButton startupCheckbox, useWABButton;
     HeadlessImageView onSwitch, onStatus;
 
-    void connect(VPN_VantorelAppDelegate& controller) {
-        controller.setWindow(&window);
-        controller.userName = &userName;
-        controller.passWord = &passWord;
-        controller.startAddress = &startAddress;
-        controller.endAddress = &endAddress;
-        controller.primaryDNS = &primaryDNS;
-        controller.secondaryDNS = &secondaryDNS;
-        controller.mydnsSearchDomain = &mydnsSearchDomain;
-        controller.myComputerIP = &myComputerIP;
-        controller.statusText = &statusText;
-        controller.versionText = &versionText;
-        controller.sharedSecret = &sharedSecret;
-        controller.startupCheckbox = &startupCheckbox;
-        controller.useWABButton = &useWABButton;
-        controller.onSwitch = &onSwitch;
-        controller.onStatus = &onStatus;
-    }
+    void connect(VPN_VantorelAppDelegate& controller) { connectOutlets(*this, controller); }
 };
 
 }  // namespace toolkit
