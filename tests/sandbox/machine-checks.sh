@@ -61,6 +61,7 @@ check_boots_and_enters() {
     expect_eq "$(cd /var/log && inside pwd)" /var/log "the working folder"
     expect_eq "$(cd "$machine/upper" && inside pwd)" / "a working folder missing inside"
     grep -qF "$machine" /proc/self/mountinfo && fail "the host sees the machine's mounts"
+    expect_eq "$(inside ls -A "$machine")" "" "the machine's own folder, seen inside"
 
     local refusal
     refusal=$(sandbox start 2>&1) && fail "a second start of a running machine succeeded"
