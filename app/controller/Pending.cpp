@@ -12,16 +12,3 @@ void VPN_VantorelAppDelegate::saveConf() {}
 void VPN_VantorelAppDelegate::loadConf() {}
 void VPN_VantorelAppDelegate::saveUser() {}
 void VPN_VantorelAppDelegate::loadUser() {}
-
-// --- server control ---------------------------------------------------------------------------
-
-void VPN_VantorelAppDelegate::startupItem(toolkit::Sender) {}
-void VPN_VantorelAppDelegate::startServer() {}
-void VPN_VantorelAppDelegate::saveStartupItem() {}
-void VPN_VantorelAppDelegate::stopServer() {}
-void VPN_VantorelAppDelegate::deleteStartupItem() {}
-int VPN_VantorelAppDelegate::killVPND() { return 1; }
-
-// --- DNS add-on -------------------------------------------------------------------------------
-
-void VPN_VantorelAppDelegate::useWABAction(toolkit::Sender) {}
