@@ -155,11 +155,18 @@ check_writes_persist() {
     inside test ! -e /etc/hostname || fail "a file removed before the shutdown came back"
 }
 
-# Host pids of the processes in the PID namespace $1.
-processes_in_namespace() {
-    local process
+# The start time of host process $1, which tells it from a later process given the same pid.
+start_time_of() {
+    awk '{ sub(/.*\) /, ""); print $20 }' "/proc/$1/stat" 2>/dev/null || true
+}
+
+# "PID START_TIME" of each host process in the machine's PID namespace.
+machine_processes() {
+    local namespace process
+    namespace=$(readlink "/proc/$(cat "$machine/init.pid")/ns/pid")
     for process in /proc/[0-9]*; do
-        [[ $(readlink "$process/ns/pid" 2>/dev/null) != "$1" ]] || echo "${process#/proc/}"
+        [[ $(readlink "$process/ns/pid" 2>/dev/null) == "$namespace" ]] || continue
+        echo "${process#/proc/} $(start_time_of "${process#/proc/}")"
     done
 }
 
@@ -171,11 +178,14 @@ check_shutdown_ends_everything() {
     # shellcheck disable=SC2016 # expanded inside
     eventually_inside sh -c '[ "$(ps -e -o comm= | grep -c "^sleep$")" -eq 2 ]' ||
         fail "the processes left behind by a command that quit do not run"
-    local namespace
-    namespace=$(readlink "/proc/$(cat "$machine/init.pid")/ns/pid")
+    local processes pid start_time
+    processes=$(machine_processes)
+    (($(wc -l <<<"$processes") >= 4)) || fail "the machine's processes are not all seen: $processes"
     sandbox stop
     expect_eq "$(status_of sandbox status)" 1 "the status after a shutdown"
-    expect_eq "$(processes_in_namespace "$namespace")" "" "the machine's processes after a shutdown"
+    while read -r pid start_time; do
+        [[ $(start_time_of "$pid") != "$start_time" ]] || fail "process $pid outlived the shutdown"
+    done <<<"$processes"
     expect_eq "$(status_of inside true)" 125 "enter after a shutdown"
 }
 
