@@ -59,7 +59,7 @@ check_boots_and_enters() {
     expect_eq "$(QUILLON_CHECK_VALUE=passed inside printenv QUILLON_CHECK_VALUE)" passed \
         "the environment"
     expect_eq "$(cd /var/log && inside pwd)" /var/log "the working folder"
-    expect_eq "$(cd "$machine/upper" && inside pwd)" / "a working folder missing inside"
+    expect_eq "$(cd "$machine/root" && inside pwd)" / "a working folder missing inside"
     grep -qF "$machine" /proc/self/mountinfo && fail "the host sees the machine's mounts"
     expect_eq "$(inside ls -A "$machine")" "" "the machine's own folder, seen inside"
 
