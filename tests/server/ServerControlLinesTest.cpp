@@ -123,17 +123,6 @@ INSTANTIATE_TEST_SUITE_P(
         KillCase{"LastLineWithoutLineFeed", "512\n77", "kill -9  512\n77", false}),
     [](const testing::TestParamInfo<KillCase>& info) { return info.param.name; });
 
-TEST_F(ServerControlLines, StopRemovesTheItemKillsAndRemovesTheLogOnceTheDaemonIsGone) {
-    authorization.setResponder(answeringQueryWith("512\n"));
-
-    harness.controller.stopServer();
-
-    EXPECT_THAT(authorization.shellLines(),
-                ElementsAre("rm -Rf /Library/StartupItems/VPN", kQuery, "kill -9  512\n",
-                            "/bin/rm -f /var/log/ppp/vpnd.log"));
-    EXPECT_THAT(harness.alerts.shown(), IsEmpty());
-}
-
 TEST(ServerControlRefused, KillRunsAndLogsNothingWhenTheRightIsRefused) {
     exec::RefusingAuthorization refusing;
     testsupport::ControllerHarness harness(refusing);

@@ -79,6 +79,23 @@ struct stat statusOf(const char* path) {
     return status;
 }
 
+TEST_F(ServerControlInSandbox, StopRunsItsLinesInOrderAndRemovesTheLogOnceTheDaemonIsGone) {
+    // Nothing runs for real: the query answers a daemon that the re-check then no longer finds.
+    const std::string query = "ps -Ajc | grep vpnd | tr -s ' ' | cut -d ' ' -f 2";
+    authorization.setResponder([&](const exec::RecordingAuthorization::Invocation& run) {
+        return exec::RecordingAuthorization::Reply{exec::errAuthorizationSuccess,
+                                                   run.arguments.back() == query ? "512\n" : ""};
+    });
+
+    controller.stopServer();
+
+    EXPECT_THAT(authorization.shellLines(),
+                testing::ElementsAre("rm -Rf /Library/StartupItems/VPN", query, "kill -9  512\n",
+                                     "/bin/rm -f /var/log/ppp/vpnd.log"));
+    EXPECT_THAT(logged, testing::ElementsAre("kill -9  512\n"));
+    EXPECT_THAT(harness.alerts.shown(), IsEmpty());
+}
+
 TEST_F(ServerControlInSandbox, StartRunsTheDaemonAndStopRemovesEverything) {
     fillValidForm();
 
