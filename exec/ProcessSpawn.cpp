@@ -25,7 +25,11 @@ std::vector<char*> argumentVector(const char* path, char* const* arguments) {
 // Runs in the forked child: only async-signal-safe calls. Sends errno down `errorFd` (close on
 // exec) when the program cannot be started, so the parent learns of it.
 [[noreturn]] void execInChild(const char* path, char* const* argv, int outputFd, int errorFd) {
-    if (::dup2(outputFd, STDOUT_FILENO) >= 0) {
+    // When this process was started with its standard output closed, the pipe may already be
+    // descriptor 1; then only its close-on-exec flag must go.
+    const bool onStdout = outputFd == STDOUT_FILENO ? ::fcntl(outputFd, F_SETFD, 0) == 0
+                                                    : ::dup2(outputFd, STDOUT_FILENO) >= 0;
+    if (onStdout) {
         if (outputFd != STDOUT_FILENO) ::close(outputFd);
         ::execv(path, argv);
     }

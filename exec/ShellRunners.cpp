@@ -1,6 +1,5 @@
 #include "exec/ShellRunners.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,13 +29,12 @@ std::string readToEnd(int fd) {
 
 std::optional<std::string> runShellLineAsUser(const std::string& line) {
     char* arguments[] = {const_cast<char*>("-c"), const_cast<char*>(line.c_str()), nullptr};
-    const auto child = spawnChildWithOutputPipe(kShell, arguments);
-    if (!child) return std::nullopt;
-    std::string output = readToEnd(child->outputFd);
-    ::close(child->outputFd);
-    // The end of the output ends the run; the shell has left by then, and is only reaped here.
-    while (::waitpid(child->pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    // The end of the output ends the run, even while the shell goes on: it is nobody's child, so
+    // nothing waits for it and nothing is left to reap.
+    const auto outputFd = spawnOrphanWithOutputPipe(kShell, arguments);
+    if (!outputFd) return std::nullopt;
+    std::string output = readToEnd(*outputFd);
+    ::close(*outputFd);
     if (!isValidUtf8(output)) return std::nullopt;
     return output;
 }

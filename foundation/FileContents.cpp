@@ -5,21 +5,26 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
 
 namespace foundation {
 
-std::optional<std::string> contentsOfFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (file.bad()) return std::nullopt;
-    return std::move(bytes).str();
-}
-
 namespace {
+
+// Read through the descriptor so that a read error is told apart from the end of the file, which a
+// stream would not do.
+std::optional<std::string> readToEnd(int fd) {
+    std::string bytes;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t received = ::read(fd, buffer, sizeof buffer);
+        if (received == 0) return bytes;
+        if (received < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(received));
+    }
+}
 
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -34,6 +39,16 @@ bool writeAll(int fd, std::string_view bytes) {
 }
 
 }  // namespace
+
+std::optional<std::string> contentsOfFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat status {};
+    std::optional<std::string> bytes;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) bytes = readToEnd(fd);
+    ::close(fd);
+    return bytes;
+}
 
 bool writeFileAtomically(const std::string& path, std::string_view bytes) {
     std::string temporary = path + ".XXXXXX";

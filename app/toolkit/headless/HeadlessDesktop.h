@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +13,7 @@
 namespace toolkit {
 
 class HeadlessAlertPanel final : public AlertPanel {
-public:
+  public:
     struct Alert {
         std::string title;
         std::string message;
@@ -24,11 +25,16 @@ public:
     // The answers given to the coming alerts, in order; once they run out, the default button.
     void scriptAnswers(std::initializer_list<int> answers) { answers_.assign(answers); }
 
+    // Called with each alert as it is shown, before it is answered: what a test sees there is the
+    // state of the program while the alert holds it.
+    void onShow(std::function<void(const Alert&)> observer) { observer_ = std::move(observer); }
+
     int runAlertPanel(const std::string& title, const std::string& message,
                       const std::optional<std::string>& defaultButton,
                       const std::optional<std::string>& alternateButton,
                       const std::optional<std::string>& otherButton) override {
         shown_.push_back({title, message, defaultButton, alternateButton, otherButton});
+        if (observer_) observer_(shown_.back());
         if (answers_.empty()) return NSAlertDefaultReturn;
         const int answer = answers_.front();
         answers_.pop_front();
@@ -37,20 +43,21 @@ public:
 
     const std::vector<Alert>& shown() const { return shown_; }
 
-private:
+  private:
     std::deque<int> answers_;
     std::vector<Alert> shown_;
+    std::function<void(const Alert&)> observer_;
 };
 
 class HeadlessWorkspace final : public Workspace {
-public:
+  public:
     bool openURL(const std::string& url) override {
         opened_.push_back(url);
         return true;
     }
     const std::vector<std::string>& opened() const { return opened_; }
 
-private:
+  private:
     std::vector<std::string> opened_;
 };
 

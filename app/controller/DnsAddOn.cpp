@@ -1,0 +1,48 @@
+// The DNS add-on checkbox: unpacks and seeds the local DNS server tree, or removes it.
+#include <optional>
+#include <string>
+
+#include "app/controller/VPN_VantorelAppDelegate.h"
+#include "exec/ShellQuote.h"
+
+namespace {
+
+constexpr const char* kZoneFile = "/usr/local/vpndns/var/named/db.home.";
+
+// Stands where the alias would when there is no host name: an empty owner would make the alias
+// belong to the record above it, "ns", which then has an address and an alias, and named refuses
+// the zone.
+constexpr const char* kNoHostNameLine =
+    "; no alias of ns: this machine's short host name is unknown";
+
+// The host name from the output of "/bin/hostname -s": all but its last character, the line feed.
+// Empty when the command gave no output or none at all.
+std::string shortHostName(const std::optional<std::string>& hostText) {
+    if (!hostText || hostText->empty()) return "";
+    return hostText->substr(0, hostText->size() - 1);
+}
+
+// The zone line that makes `hostName` an alias of "ns".
+std::string aliasRecord(const std::string& hostName) {
+    return hostName.empty() ? kNoHostNameLine : hostName + "\t\tCNAME\tns";
+}
+
+std::string appendToZoneFile(const std::string& zoneLine) {
+    return "/bin/echo " + exec::shellQuote(zoneLine) + " >> " + kZoneFile;
+}
+
+}  // namespace
+
+void VPN_VantorelAppDelegate::useWABAction(toolkit::Sender) {
+    if (useWABButton->state() != toolkit::NSOnState) {
+        runAsRoot("/bin/rm -rf /usr/local/vpndns");
+        return;
+    }
+    // Every line runs whatever became of the one before it.
+    const std::string archive = services_.bundle.resourcePath() + "/vpndns.bgz";
+    runAsRoot("/usr/bin/tar -C /usr/local -xjf " + exec::shellQuote(archive));
+    runAsRoot("/usr/sbin/chown -R root:wheel /usr/local/vpndns");
+    const auto hostName = shortHostName(runAsRoot("/bin/hostname -s"));
+    runAsRoot(appendToZoneFile("ns\t\tA\t" + myComputerIP->stringValue()));
+    runAsRoot(appendToZoneFile(aliasRecord(hostName)));
+}

@@ -1,0 +1,75 @@
+// Starting and stopping the server: the startup item, the daemon's launch and its kill.
+#include "app/controller/DaemonProcessIds.h"
+#include "app/controller/DaemonQuery.h"
+#include "app/controller/VPN_VantorelAppDelegate.h"
+#include "exec/ShellQuote.h"
+#include "foundation/FileManager.h"
+#include "foundation/SystemLog.h"
+
+namespace {
+
+constexpr const char* kDaemonLogFile = "/var/log/ppp/vpnd.log";
+
+}  // namespace
+
+void VPN_VantorelAppDelegate::startupItem(toolkit::Sender) {
+    if (checkVPND()) {
+        stopServer();
+    } else if (writeConfig() == 0) {
+        startServer();
+    }
+    setState();
+}
+
+void VPN_VantorelAppDelegate::startServer() {
+    if (!foundation::fileExistsAtPath(kDaemonLogFile)) {
+        runAsRoot("/usr/bin/touch /var/log/ppp/vpnd.log");
+    }
+    saveStartupItem();
+}
+
+void VPN_VantorelAppDelegate::saveStartupItem() {
+    const std::string resources = services_.bundle.resourcePath();
+    runAsRoot("/bin/mkdir /Library/StartupItems/VPN");
+    runAsRoot("/bin/cp -f " + exec::shellQuote(resources + "/startupScript") +
+              " /Library/StartupItems/VPN/VPN");
+    runAsRoot("/usr/sbin/chown root:wheel /Library/StartupItems/VPN/VPN");
+    runAsRoot("/bin/chmod 755 /Library/StartupItems/VPN/VPN");
+    runAsRoot("/bin/cp -f " + exec::shellQuote(resources + "/StartupParameters.plist") +
+              " /Library/StartupItems/VPN/StartupParameters.plist");
+    runAsRoot("/usr/sbin/vpnd &");
+}
+
+void VPN_VantorelAppDelegate::stopServer() {
+    deleteStartupItem();
+    if (checkVPND()) {
+        services_.alerts.runAlertPanel("ERROR", "Could not stop process.", "Ok", std::nullopt,
+                                       std::nullopt);
+        return;
+    }
+    runAsRoot("/bin/rm -f /var/log/ppp/vpnd.log");
+}
+
+void VPN_VantorelAppDelegate::deleteStartupItem() {
+    runAsRoot("rm -Rf /Library/StartupItems/VPN");
+    killVPND();
+}
+
+int VPN_VantorelAppDelegate::killVPND() {
+    // No output at all means the administrator run was refused: there is nothing to kill with.
+    const std::optional<std::string> listing = runAsRoot(kDaemonQuery);
+    if (!listing || listing->empty()) return 1;
+
+    // Any user can shape the process list, so only plain process ids may reach the shell.
+    const ProcessIdLines ids = keepProcessIdLines(*listing);
+    if (ids.dropped > 0) {
+        foundation::systemLog("Ignored " + std::to_string(ids.dropped) +
+                              " line(s) of the process list that are not process ids");
+    }
+    if (ids.kept.empty()) return 1;
+
+    const std::string killLine = std::string("kill -9 ") + " " + ids.kept;
+    foundation::systemLog(killLine);
+    runAsRoot(killLine);
+    return 0;
+}

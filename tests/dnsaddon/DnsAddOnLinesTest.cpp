@@ -1,0 +1,187 @@
+// The administrator lines of the DNS add-on checkbox, and the zone that its two appends make.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "exec/ShellQuote.h"
+#include "exec/ShellRunners.h"
+#include "tests/support/ControllerHarness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using exec::RecordingAuthorization;
+using testing::ElementsAre;
+
+constexpr const char* kZoneFile = "/usr/local/vpndns/var/named/db.home.";
+constexpr const char* kHostNameCommand = "/bin/hostname -s";
+
+std::string appendLine(const std::string& quotedRecord) {
+    return "/bin/echo " + quotedRecord + " >> " + kZoneFile;
+}
+
+// Answers the host-name command with `output`, or refuses that one run when there is none; every
+// other line writes nothing.
+RecordingAuthorization::Responder answeringHostNameWith(std::optional<std::string> output) {
+    return [output](const RecordingAuthorization::Invocation& run) {
+        if (run.arguments.size() != 2 || run.arguments[1] != kHostNameCommand) {
+            return RecordingAuthorization::Reply{};
+        }
+        if (!output) return RecordingAuthorization::Reply{exec::errAuthorizationCanceled, ""};
+        return RecordingAuthorization::Reply{exec::errAuthorizationSuccess, *output};
+    };
+}
+
+class DnsAddOnLines : public testing::Test {
+  protected:
+    DnsAddOnLines() : harness(authorization) {
+        harness.createAuthorization(authorization);
+        authorization.setResponder(answeringHostNameWith("myhost\n"));
+        harness.layout.myComputerIP.setStringValue("192.0.2.53");
+    }
+
+    void clickCheckbox(int newState) {
+        harness.layout.useWABButton.setState(newState);
+        harness.controller.useWABAction(&harness.layout.useWABButton);
+    }
+
+    RecordingAuthorization authorization;
+    testsupport::ControllerHarness harness;
+};
+
+TEST_F(DnsAddOnLines, SwitchingOnUnpacksSetsTheOwnerAndAppendsBothRecords) {
+    clickCheckbox(toolkit::NSOnState);
+
+    const std::string archive = harness.bundle.resourcePath() + "/vpndns.bgz";
+    EXPECT_THAT(
+        authorization.shellLines(),
+        ElementsAre("/usr/bin/tar -C /usr/local -xjf '" + archive + "'",
+                    "/usr/sbin/chown -R root:wheel /usr/local/vpndns", kHostNameCommand,
+                    appendLine("'ns\t\tA\t192.0.2.53'"), appendLine("'myhost\t\tCNAME\tns'")));
+    for (const auto& run : authorization.invocations()) {
+        EXPECT_EQ(run.tool, "/bin/sh");
+        EXPECT_EQ(run.authorization, harness.controller.myAuthorizationRef);
+    }
+}
+
+TEST_F(DnsAddOnLines, ArchivePathWithAQuoteStaysOneWord) {
+    testsupport::TemporaryFolder folder;
+    const foundation::Bundle bundle(folder / "it's here.app/Contents");
+    VPN_VantorelAppDelegate controller(ControllerServices{
+        authorization, harness.alerts, harness.workspace, harness.defaults, bundle});
+    harness.layout.connect(controller);
+    controller.err = authorization.create(&controller.myAuthorizationRef);
+    harness.layout.useWABButton.setState(toolkit::NSOnState);
+
+    controller.useWABAction(nullptr);
+
+    EXPECT_EQ(authorization.shellLines().at(0),
+              "/usr/bin/tar -C /usr/local -xjf '" + folder.path() +
+                  "/it'\\''s here.app/Contents/Resources/vpndns.bgz'");
+}
+
+class SwitchedOff : public DnsAddOnLines, public testing::WithParamInterface<int> {};
+
+TEST_P(SwitchedOff, RemovesTheTreeWithOneLine) {
+    clickCheckbox(GetParam());
+
+    EXPECT_THAT(authorization.shellLines(), ElementsAre("/bin/rm -rf /usr/local/vpndns"));
+}
+
+// Anything but on counts as off, the mixed state (-1) included.
+INSTANTIATE_TEST_SUITE_P(States, SwitchedOff, testing::Values(toolkit::NSOffState, -1));
+
+struct FieldCase {
+    const char* name;
+    std::string text;
+    std::string quotedRecord;
+};
+
+void PrintTo(const FieldCase& field, std::ostream* out) { *out << field.name; }
+
+class FieldText : public DnsAddOnLines, public testing::WithParamInterface<FieldCase> {};
+
+TEST_P(FieldText, IsOneOperandOfEchoAsTyped) {
+    harness.layout.myComputerIP.setStringValue(GetParam().text);
+
+    clickCheckbox(toolkit::NSOnState);
+
+    EXPECT_EQ(authorization.shellLines().at(3), appendLine(GetParam().quotedRecord));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FieldText,
+    testing::Values(FieldCase{"Empty", "", "'ns\t\tA\t'"},
+                    FieldCase{"SingleQuote", "it's", "'ns\t\tA\tit'\\''s'"},
+                    FieldCase{"ShellCharacters", "a b$HOME;`id`\"", "'ns\t\tA\ta b$HOME;`id`\"'"}),
+    [](const testing::TestParamInfo<FieldCase>& info) { return info.param.name; });
+
+struct HostNameCase {
+    const char* name;
+    std::optional<std::string> output;  // none: the host-name run is refused
+    std::string quotedRecord;
+};
+
+void PrintTo(const HostNameCase& host, std::ostream* out) { *out << host.name; }
+
+class HostName : public DnsAddOnLines, public testing::WithParamInterface<HostNameCase> {
+  protected:
+    // Whether named-checkzone accepts the archive's zone with the two recorded appends run on a
+    // copy of it.
+    bool appendsMakeAValidZone() {
+        const fs::path zone = scratch / "db.home.";
+        fs::copy_file(QUILLON_VPNDNS_SOURCE "/var/named/db.home.", zone);
+        const auto lines = authorization.shellLines();
+        for (std::string line : {lines.at(3), lines.at(4)}) {
+            line.replace(line.rfind(kZoneFile), std::string(kZoneFile).size(),
+                         exec::shellQuote(zone.string()));
+            exec::runShellLineAsUser(line);
+        }
+        return exec::runShellLineAsUser("named-checkzone home. " + exec::shellQuote(zone.string()) +
+                                        " >&2 && echo valid") == "valid\n";
+    }
+
+    testsupport::TemporaryFolder scratch;
+};
+
+TEST_P(HostName, LastCharacterIsDroppedAndTheZoneStaysValid) {
+    authorization.setResponder(answeringHostNameWith(GetParam().output));
+
+    clickCheckbox(toolkit::NSOnState);
+
+    ASSERT_EQ(authorization.shellLines().size(), 5u);
+    EXPECT_EQ(authorization.shellLines()[2], kHostNameCommand);
+    EXPECT_EQ(authorization.shellLines()[4], appendLine(GetParam().quotedRecord));
+    EXPECT_TRUE(appendsMakeAValidZone());
+}
+
+// Without a host name the second line is a zone comment: an alias with an empty owner would
+// belong to "ns", beside its address, and named would refuse the zone.
+const std::string kNoAlias = "'; no alias of ns: this machine'\\''s short host name is unknown'";
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, HostName,
+    testing::Values(HostNameCase{"NameAndLineFeed", "myhost\n", "'myhost\t\tCNAME\tns'"},
+                    HostNameCase{"NoLineFeed", "myhost", "'myhos\t\tCNAME\tns'"},
+                    HostNameCase{"OneLetterName", "m\n", "'m\t\tCNAME\tns'"},
+                    HostNameCase{"OneCharacter", "\n", kNoAlias},
+                    HostNameCase{"Empty", "", kNoAlias},
+                    HostNameCase{"Refused", std::nullopt, kNoAlias}),
+    [](const testing::TestParamInfo<HostNameCase>& info) { return info.param.name; });
+
+TEST(DnsAddOnRefused, EveryLineIsStillTriedAndNothingBreaks) {
+    exec::RefusingAuthorization refusing;
+    testsupport::ControllerHarness harness(refusing);
+    harness.createAuthorization(refusing);
+    harness.layout.useWABButton.setState(toolkit::NSOnState);
+
+    harness.controller.useWABAction(nullptr);
+
+    EXPECT_EQ(refusing.attempts(), 5);
+    EXPECT_EQ(harness.controller.err, exec::errAuthorizationCanceled);
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+// UserDefaults on a file of the test's own: absent keys and values kept between instances.
+#include "foundation/UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/TemporaryFolder.h"
+
+namespace foundation {
+namespace {
+
+TEST(UserDefaults, AbsentKeyReadsFalse) {
+    testsupport::TemporaryFolder folder;
+    const UserDefaults defaults(folder / "defaults.ini");
+
+    EXPECT_FALSE(defaults.boolForKey("donated"));
+}
+
+TEST(UserDefaults, StoredTrueIsFoundByTheNextInstance) {
+    testsupport::TemporaryFolder folder;
+    const std::string file = folder / "defaults.ini";
+    {
+        UserDefaults defaults(file);
+        defaults.setBoolForKey(true, "donated");
+        EXPECT_TRUE(defaults.boolForKey("donated"));
+    }
+
+    const UserDefaults nextLaunch(file);
+    EXPECT_TRUE(nextLaunch.boolForKey("donated"));
+    EXPECT_FALSE(nextLaunch.boolForKey("other"));
+}
+
+TEST(UserDefaults, StoredFalseReadsFalse) {
+    testsupport::TemporaryFolder folder;
+    const std::string file = folder / "defaults.ini";
+    UserDefaults(file).setBoolForKey(true, "donated");
+    UserDefaults(file).setBoolForKey(false, "donated");
+
+    EXPECT_FALSE(UserDefaults(file).boolForKey("donated"));
+}
+
+}  // namespace
+}  // namespace foundation

@@ -1,0 +1,149 @@
+// The administrator lines of a start and a stop, and what the kill may be given.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "foundation/FileManager.h"
+#include "foundation/SystemLog.h"
+#include "tests/support/ControllerHarness.h"
+
+namespace {
+
+using exec::RecordingAuthorization;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+constexpr const char* kQuery = "ps -Ajc | grep vpnd | tr -s ' ' | cut -d ' ' -f 2";
+
+// Answers the administrator daemon query with `listing`; every other line writes nothing.
+RecordingAuthorization::Responder answeringQueryWith(std::string listing) {
+    return [listing](const RecordingAuthorization::Invocation& run) {
+        const bool query = run.arguments.size() == 2 && run.arguments[1] == kQuery;
+        return RecordingAuthorization::Reply{exec::errAuthorizationSuccess, query ? listing : ""};
+    };
+}
+
+class ServerControlLines : public testing::Test {
+  protected:
+    ServerControlLines()
+        : harness(authorization),
+          log([this](std::string_view line) { logged.emplace_back(line); }) {
+        harness.createAuthorization(authorization);
+        // These run on the host: its real daemon log must not exist, or the start would differ.
+        EXPECT_FALSE(foundation::fileExistsAtPath("/var/log/ppp/vpnd.log"));
+    }
+
+    std::string resource(const std::string& name) const {
+        return "'" + harness.bundle.resourcePath() + "/" + name + "'";
+    }
+
+    RecordingAuthorization authorization;
+    testsupport::ControllerHarness harness;
+    std::vector<std::string> logged;
+    foundation::ScopedLogSink log;
+};
+
+TEST_F(ServerControlLines, StartTouchesTheLogThenInstallsTheItemAndLaunchesTheDaemon) {
+    harness.controller.startServer();
+
+    EXPECT_THAT(
+        authorization.shellLines(),
+        ElementsAre("/usr/bin/touch /var/log/ppp/vpnd.log", "/bin/mkdir /Library/StartupItems/VPN",
+                    "/bin/cp -f " + resource("startupScript") + " /Library/StartupItems/VPN/VPN",
+                    "/usr/sbin/chown root:wheel /Library/StartupItems/VPN/VPN",
+                    "/bin/chmod 755 /Library/StartupItems/VPN/VPN",
+                    "/bin/cp -f " + resource("StartupParameters.plist") +
+                        " /Library/StartupItems/VPN/StartupParameters.plist",
+                    "/usr/sbin/vpnd &"));
+    for (const auto& run : authorization.invocations()) {
+        EXPECT_EQ(run.tool, "/bin/sh");
+        EXPECT_EQ(run.authorization, harness.controller.myAuthorizationRef);
+    }
+}
+
+TEST_F(ServerControlLines, ResourcePathWithAQuoteStaysOneWord) {
+    testsupport::TemporaryFolder folder;
+    const std::string contents = folder / "it's here.app/Contents";
+    const foundation::Bundle bundle(contents);
+    VPN_VantorelAppDelegate controller(ControllerServices{
+        authorization, harness.alerts, harness.workspace, harness.defaults, bundle});
+    controller.err = authorization.create(&controller.myAuthorizationRef);
+
+    controller.saveStartupItem();
+
+    const std::string quoted = "'" + folder.path() + "/it'\\''s here.app/Contents/Resources";
+    EXPECT_EQ(authorization.shellLines().at(1),
+              "/bin/cp -f " + quoted + "/startupScript' /Library/StartupItems/VPN/VPN");
+}
+
+struct KillCase {
+    const char* name;
+    std::string listing;   // what the administrator query answers
+    std::string killLine;  // empty: no kill line runs
+    bool reportsDropped;
+};
+
+void PrintTo(const KillCase& kill, std::ostream* out) { *out << kill.name; }
+
+class KillLine : public ServerControlLines, public testing::WithParamInterface<KillCase> {};
+
+TEST_P(KillLine, OnlyProcessIdsReachTheShell) {
+    const KillCase& kill = GetParam();
+    authorization.setResponder(answeringQueryWith(kill.listing));
+
+    const int result = harness.controller.killVPND();
+
+    std::vector<std::string> expectedLines{kQuery};
+    if (!kill.killLine.empty()) expectedLines.push_back(kill.killLine);
+    EXPECT_EQ(authorization.shellLines(), expectedLines);
+    EXPECT_EQ(result, kill.killLine.empty() ? 1 : 0);
+
+    std::vector<std::string> expectedLog;
+    if (kill.reportsDropped) {
+        EXPECT_FALSE(logged.empty());
+        if (!logged.empty()) {
+            EXPECT_THAT(logged.front(), testing::HasSubstr("not process ids"));
+            expectedLog.push_back(logged.front());
+        }
+    }
+    if (!kill.killLine.empty()) expectedLog.push_back(kill.killLine);
+    EXPECT_EQ(logged, expectedLog);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listings, KillLine,
+    testing::Values(
+        KillCase{"OneDaemon", "512\n", "kill -9  512\n", false},
+        KillCase{"SeveralDaemons", "512\n4711\n", "kill -9  512\n4711\n", false},
+        KillCase{"NothingFound", "", "", false}, KillCase{"LoneLineFeed", "\n", "", true},
+        KillCase{"CommandSubstitution", "$(reboot)\n", "", true},
+        KillCase{"InjectedCommandAfterAnId", "512\n; rm -rf /\n77\n", "kill -9  512\n77\n", true},
+        KillCase{"ProcessGroupZero", "0\n512\n", "kill -9  512\n", true},
+        KillCase{"LeadingZero", "0512\n", "", true}, KillCase{"BlankInside", "512 77\n", "", true},
+        KillCase{"TooLong", "12345678901\n", "", true},
+        KillCase{"LastLineWithoutLineFeed", "512\n77", "kill -9  512\n77", false}),
+    [](const testing::TestParamInfo<KillCase>& info) { return info.param.name; });
+
+TEST_F(ServerControlLines, StopRemovesTheItemKillsAndRemovesTheLogOnceTheDaemonIsGone) {
+    authorization.setResponder(answeringQueryWith("512\n"));
+
+    harness.controller.stopServer();
+
+    EXPECT_THAT(authorization.shellLines(),
+                ElementsAre("rm -Rf /Library/StartupItems/VPN", kQuery, "kill -9  512\n",
+                            "/bin/rm -f /var/log/ppp/vpnd.log"));
+    EXPECT_THAT(harness.alerts.shown(), IsEmpty());
+}
+
+TEST(ServerControlRefused, KillRunsAndLogsNothingWhenTheRightIsRefused) {
+    exec::RefusingAuthorization refusing;
+    testsupport::ControllerHarness harness(refusing);
+    harness.createAuthorization(refusing);
+    std::vector<std::string> logged;
+    foundation::ScopedLogSink log([&](std::string_view line) { logged.emplace_back(line); });
+
+    EXPECT_EQ(harness.controller.killVPND(), 1);
+    EXPECT_EQ(refusing.attempts(), 1);
+    EXPECT_THAT(logged, IsEmpty());
+}
+
+}  // namespace

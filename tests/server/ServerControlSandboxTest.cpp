@@ -1,0 +1,168 @@
+// Starting and stopping for real inside a freshly booted sandbox machine, with the real daemon.
+#include <sys/stat.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "foundation/FileContents.h"
+#include "foundation/FileManager.h"
+#include "foundation/SystemLog.h"
+#include "tests/support/ControllerHarness.h"
+#include "tests/support/RunningForReal.h"
+
+namespace {
+
+using testing::Contains;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+
+constexpr const char* kItemScript = "/Library/StartupItems/VPN/VPN";
+constexpr const char* kItemParameters = "/Library/StartupItems/VPN/StartupParameters.plist";
+constexpr const char* kDaemonLog = "/var/log/ppp/vpnd.log";
+
+class ServerControlInSandbox : public testing::Test {
+  protected:
+    ServerControlInSandbox()
+        : harness(authorization, QUILLON_BUNDLE_CONTENTS),
+          controller(harness.controller),
+          log([this](std::string_view line) { logged.emplace_back(line); }) {
+        authorization.setResponder(testsupport::runningForReal());
+        harness.createAuthorization(authorization);
+    }
+
+    ~ServerControlInSandbox() override {
+        // Leave no daemon behind for the machine's shutdown to find.
+        exec::runShellLineAsUser("pkill -x vpnd");
+    }
+
+    void fillValidForm() {
+        harness.layout.userName.setStringValue("roadwarrior");
+        harness.layout.passWord.setStringValue("pass word");
+        harness.layout.startAddress.setStringValue("10.0.8.10");
+        harness.layout.endAddress.setStringValue("10.0.8.20");
+        harness.layout.primaryDNS.setStringValue("10.0.8.1");
+        harness.layout.secondaryDNS.setStringValue("");
+        harness.layout.mydnsSearchDomain.setStringValue("home");
+        harness.layout.sharedSecret.setStringValue("shared secret");
+    }
+
+    bool fieldsEnabled() const {
+        const auto& l = harness.layout;
+        for (const toolkit::TextField* field : std::initializer_list<const toolkit::TextField*>{
+                 &l.userName, &l.passWord, &l.startAddress, &l.endAddress, &l.primaryDNS,
+                 &l.secondaryDNS, &l.mydnsSearchDomain, &l.sharedSecret, &l.myComputerIP}) {
+            if (!field->isEnabled()) return false;
+        }
+        return true;
+    }
+
+    void expectLook(bool running) {
+        EXPECT_EQ(harness.layout.statusText.stringValue(), running ? "Started" : "Stopped");
+        EXPECT_EQ(harness.layout.onStatus.imageName(), running ? "green.png" : "red.png");
+        EXPECT_EQ(harness.layout.onSwitch.imageName(), running ? "onswitch.png" : "offswitch.png");
+        EXPECT_EQ(fieldsEnabled(), !running);
+    }
+
+    exec::RecordingAuthorization authorization;
+    testsupport::ControllerHarness harness;
+    VPN_VantorelAppDelegate& controller;
+    std::vector<std::string> logged;
+    foundation::ScopedLogSink log;
+};
+
+struct stat statusOf(const char* path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path, &status), 0) << path;
+    return status;
+}
+
+TEST_F(ServerControlInSandbox, StartRunsTheDaemonAndStopRemovesEverything) {
+    fillValidForm();
+
+    controller.startupItem(nullptr);
+
+    EXPECT_TRUE(controller.checkVPND());
+    expectLook(true);
+    const struct stat script = statusOf(kItemScript);
+    EXPECT_EQ(script.st_uid, 0u);
+    EXPECT_EQ(script.st_gid, 0u);
+    EXPECT_EQ(script.st_mode & 07777, 0755u);
+    EXPECT_TRUE(foundation::fileExistsAtPath(kItemParameters));
+    EXPECT_TRUE(foundation::fileExistsAtPath(kDaemonLog));
+    EXPECT_THAT(authorization.shellLines(), Contains("/usr/bin/touch /var/log/ppp/vpnd.log"));
+
+    controller.startupItem(nullptr);
+
+    EXPECT_FALSE(controller.checkVPND());
+    expectLook(false);
+    EXPECT_FALSE(foundation::fileExistsAtPath("/Library/StartupItems/VPN"));
+    EXPECT_FALSE(foundation::fileExistsAtPath(kDaemonLog));
+    EXPECT_THAT(harness.alerts.shown(), IsEmpty());
+    EXPECT_THAT(logged, Contains(HasSubstr("kill -9  ")));
+}
+
+TEST_F(ServerControlInSandbox, StartKeepsAnExistingLogAndOverwritesAnExistingItem) {
+    fillValidForm();
+    std::ofstream(kDaemonLog) << "earlier run\n";
+    ASSERT_EQ(::mkdir("/Library/StartupItems/VPN", 0700), 0);
+    std::ofstream(kItemScript) << "stale\n";
+
+    controller.startupItem(nullptr);
+
+    EXPECT_TRUE(controller.checkVPND());
+    EXPECT_THAT(authorization.shellLines(), Not(Contains(HasSubstr("/usr/bin/touch"))));
+    EXPECT_THAT(foundation::contentsOfFile(kDaemonLog).value_or(""), HasSubstr("earlier run\n"));
+    EXPECT_EQ(foundation::contentsOfFile(kItemScript),
+              foundation::contentsOfFile(harness.bundle.pathForResource("startupScript")));
+    EXPECT_EQ(statusOf(kItemScript).st_mode & 07777, 0755u);
+}
+
+TEST_F(ServerControlInSandbox, InvalidFormShowsTheAlertAndOnlyRefreshes) {
+    controller.startupItem(nullptr);
+
+    ASSERT_EQ(harness.alerts.shown().size(), 1u);
+    EXPECT_EQ(harness.alerts.shown()[0].title, "Settings Incomplete");
+    EXPECT_THAT(authorization.invocations(), IsEmpty());
+    EXPECT_FALSE(controller.checkVPND());
+    expectLook(false);
+}
+
+TEST_F(ServerControlInSandbox, DaemonThatSurvivesTheKillKeepsItsLogAndShowsStarted) {
+    fillValidForm();
+    controller.startupItem(nullptr);
+    ASSERT_TRUE(controller.checkVPND());
+    authorization.setResponder(testsupport::runningForReal(
+        [](const std::string& line) { return line.rfind("kill", 0) != 0; }));
+
+    controller.startupItem(nullptr);
+
+    ASSERT_EQ(harness.alerts.shown().size(), 1u);
+    EXPECT_EQ(harness.alerts.shown()[0].title, "ERROR");
+    EXPECT_EQ(harness.alerts.shown()[0].message, "Could not stop process.");
+    EXPECT_EQ(harness.alerts.shown()[0].defaultButton, "Ok");
+    EXPECT_FALSE(foundation::fileExistsAtPath("/Library/StartupItems/VPN"));
+    EXPECT_TRUE(foundation::fileExistsAtPath(kDaemonLog));
+    expectLook(true);
+}
+
+TEST_F(ServerControlInSandbox, AdministratorQueryFindingNothingLeavesTheDecisionToTheRecheck) {
+    fillValidForm();
+    controller.startupItem(nullptr);
+    ASSERT_TRUE(controller.checkVPND());
+    const std::string query = "ps -Ajc | grep vpnd | tr -s ' ' | cut -d ' ' -f 2";
+    authorization.setResponder(
+        testsupport::runningForReal([&](const std::string& line) { return line != query; }));
+    logged.clear();
+    const std::size_t before = authorization.invocations().size();
+
+    EXPECT_EQ(controller.killVPND(), 1);
+
+    EXPECT_EQ(authorization.invocations().size(), before + 1);
+    EXPECT_THAT(logged, IsEmpty());
+    EXPECT_TRUE(controller.checkVPND());
+}
+
+}  // namespace
