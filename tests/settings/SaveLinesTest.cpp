@@ -12,12 +12,12 @@
 #include "app/controller/RemoteAccessServers.h"
 #include "app/controller/UsersPlist.h"
 #include "exec/ShellQuote.h"
-#include "exec/ShellRunners.h"
 #include "exec/auth/RecordingAuthorization.h"
 #include "foundation/FileContents.h"
 #include "foundation/PropertyList.h"
 #include "tests/settings/PppdWords.h"
 #include "tests/settings/SettingsBench.h"
+#include "tests/support/Command.h"
 
 namespace settings_test {
 namespace {
@@ -175,7 +175,7 @@ TEST_P(IndependentReaderTest, PlistlibReadsExactlyTheExpectedTree) {
     bench.fill(form);
     bench.controller.saveConfig(nullptr);
 
-    const fs::path copy = bench.scratch.path() / kConfigName;
+    const fs::path copy = bench.harness.scratch / kConfigName;
     ASSERT_TRUE(foundation::writeFileAtomically(copy, staged[kConfigName].content));
     std::string line =
         "python3 " + exec::shellQuote(QUILLON_SETTINGS_TEST_DIR "/check_remote_access_plist.py");
@@ -184,7 +184,9 @@ TEST_P(IndependentReaderTest, PlistlibReadsExactlyTheExpectedTree) {
           form.mydnsSearchDomain, form.sharedSecret}) {
         line += " " + exec::shellQuote(argument);
     }
-    EXPECT_EQ(exec::runShellLineAsUser(line), "OK\n");
+    const testsupport::CommandResult check = testsupport::runCommand(line);
+    EXPECT_EQ(check.output, "OK\n");
+    EXPECT_EQ(check.exitStatus, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, IndependentReaderTest,
@@ -208,7 +210,7 @@ fs::path folderTooDeepForStagedFiles(const fs::path& base) {
 }
 
 TEST_F(SaveLinesTest, WithoutAStagingFolderNothingIsInstalled) {
-    const ScopedTemporaryFolder missing(bench.staging / "missing");
+    const testsupport::ScopedTmpdir missing((bench.staging / "missing").string());
     bench.fill(validForm());
     bench.controller.saveConfig(nullptr);
 
@@ -219,7 +221,7 @@ TEST_F(SaveLinesTest, WithoutAStagingFolderNothingIsInstalled) {
 
 TEST_F(SaveLinesTest, AFailedStagingWriteInstallsNothingAndLeavesNoStagingFolder) {
     const fs::path deep = folderTooDeepForStagedFiles(bench.staging);
-    const ScopedTemporaryFolder tooDeep(deep);
+    const testsupport::ScopedTmpdir tooDeep(deep.string());
     bench.fill(validForm());
     bench.controller.saveConfig(nullptr);
 

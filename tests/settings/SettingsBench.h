@@ -1,17 +1,14 @@
-// A controller over headless controls for the settings tests: its staging folders go to a scratch
-// folder of the test's own, its log lines are kept, and the form is filled and read as one value.
+// A controller over headless controls for the settings tests: its staging folders go to a folder
+// of the test's own, its log lines are kept, and the form is filled and read as one value.
 #pragma once
-
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "app/controller/VPN_VantorelAppDelegate.h"
-#include "app/toolkit/headless/HeadlessDesktop.h"
-#include "app/toolkit/headless/HeadlessWindowLayout.h"
 #include "foundation/SystemLog.h"
+#include "tests/support/ControllerHarness.h"
+#include "tests/support/ScopedTmpdir.h"
 
 namespace settings_test {
 
@@ -28,56 +25,11 @@ inline Form validForm() {
             "10.0.0.1", "8.8.8.8", "home.lan",   "sharedkey"};
 }
 
-// A folder of its own under /tmp, removed with everything in it when the object goes.
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        std::string pattern = "/tmp/quillon-settings-test.XXXXXX";
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
-
-// While it lives, TMPDIR (the folder of the staging folders) names `folder`.
-class ScopedTemporaryFolder {
-  public:
-    explicit ScopedTemporaryFolder(const std::filesystem::path& folder) {
-        if (const char* previous = ::getenv("TMPDIR")) previous_ = previous;
-        ::setenv("TMPDIR", folder.c_str(), 1);
-    }
-    ~ScopedTemporaryFolder() {
-        if (previous_) {
-            ::setenv("TMPDIR", previous_->c_str(), 1);
-        } else {
-            ::unsetenv("TMPDIR");
-        }
-    }
-    ScopedTemporaryFolder(const ScopedTemporaryFolder&) = delete;
-    ScopedTemporaryFolder& operator=(const ScopedTemporaryFolder&) = delete;
-
-  private:
-    std::optional<std::string> previous_;
-};
-
 struct SettingsBench {
     explicit SettingsBench(exec::AuthorizationServices& authorization)
-        : staging(scratch.path() / "staging"),
-          defaults((scratch.path() / "preferences.ini").string()),
-          bundle((scratch.path() / "VPN Quillon.app" / "Contents").string()),
-          controller(ControllerServices{authorization, alerts, workspace, defaults, bundle}) {
+        : harness(authorization), staging(harness.scratch / "staging") {
         std::filesystem::create_directory(staging);
-        layout.connect(controller);
-        controller.err = authorization.create(&controller.myAuthorizationRef);
+        harness.createAuthorization(authorization);
     }
 
     void fill(const Form& form) {
@@ -107,17 +59,15 @@ struct SettingsBench {
         return left;
     }
 
-    ScratchFolder scratch;
+    testsupport::ControllerHarness harness;
+    VPN_VantorelAppDelegate& controller = harness.controller;
+    toolkit::HeadlessWindowLayout& layout = harness.layout;
+    toolkit::HeadlessAlertPanel& alerts = harness.alerts;
+    // TMPDIR, under which the staging folders are made.
     std::filesystem::path staging;
-    ScopedTemporaryFolder temporaryFolder{staging};
+    testsupport::ScopedTmpdir temporaryFolder{staging.string()};
     std::vector<std::string> log;
     foundation::ScopedLogSink logSink{[this](std::string_view line) { log.emplace_back(line); }};
-    toolkit::HeadlessAlertPanel alerts;
-    toolkit::HeadlessWorkspace workspace;
-    foundation::UserDefaults defaults;
-    foundation::Bundle bundle;
-    toolkit::HeadlessWindowLayout layout;
-    VPN_VantorelAppDelegate controller;
 };
 
 }  // namespace settings_test
