@@ -59,22 +59,18 @@ std::optional<FileState> fileState(const char* path) {
                      status.st_gid, status.st_mode & 07777};
 }
 
-// Every entry under the folders a stray command could reach, but for the given subtree, with what
-// a change would alter. Folders count by their presence only: writing a file changes its folder.
-std::map<std::string, std::string> snapshot(const fs::path& excluded) {
+// Every entry under the machine's own folders that a stray command could reach, with what a
+// change would alter. Folders count by their presence only: writing a file changes its folder.
+// (The machine's /tmp, /root and most of /var show the host's live ones, which others write to.)
+std::map<std::string, std::string> snapshot() {
     std::map<std::string, std::string> entries;
-    for (const char* top :
-         {"/etc", "/Library", "/tmp", "/var", "/root", "/usr/local", "/usr/sbin"}) {
+    for (const char* top : {"/etc", "/Library", "/usr/local", "/usr/sbin", "/var/log/ppp"}) {
         std::error_code error;
         for (auto it = fs::recursive_directory_iterator(
                  top, fs::directory_options::skip_permission_denied, error);
              it != fs::recursive_directory_iterator(); it.increment(error)) {
             if (error) break;
             const fs::path& path = it->path();
-            if (path == excluded) {
-                it.disable_recursion_pending();
-                continue;
-            }
             struct stat status {};
             if (::lstat(path.c_str(), &status) != 0) continue;
             entries[path.string()] = S_ISDIR(status.st_mode)
@@ -165,11 +161,11 @@ TEST_F(SettingsInSandbox, TheFilesHoldingSecretsAreNeitherWorldReadableNorTheUse
 
 TEST_F(SettingsInSandbox, NoTypedTextChangesAnythingButTheThreeFiles) {
     bench.fill(hostileForm());
-    const auto before = snapshot(bench.harness.scratch.path());
+    const auto before = snapshot();
 
     bench.controller.saveConfig(nullptr);
 
-    EXPECT_THAT(changedEntries(before, snapshot(bench.harness.scratch.path())),
+    EXPECT_THAT(changedEntries(before, snapshot()),
                 ::testing::UnorderedElementsAre(kUsersPlist, kChapSecrets, kConfig));
     for (const char* marker :
          {"/tmp/owned-password", "/tmp/owned-tick", "/tmp/owned-start", "/tmp/owned-domain"}) {
