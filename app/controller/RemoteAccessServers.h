@@ -15,6 +15,8 @@ struct RemoteAccessFields {
     Text secondaryDNS;
     Text searchDomain;
     Text sharedSecret;
+
+    bool operator==(const RemoteAccessFields&) const = default;
 };
 
 // The texts of the form, to be written.

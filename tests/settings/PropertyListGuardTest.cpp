@@ -2,6 +2,8 @@
 // and ordinary ones still read.
 #include <gtest/gtest.h>
 
+#include "tests/settings/XmlPlist.h"
+
 #include "foundation/PropertyList.h"
 
 namespace settings_test {
@@ -33,11 +35,6 @@ std::string binaryPlist(const std::vector<std::string>& objects) {
     const std::size_t tableOffset = body.size();
     return body + offsets + std::string(6, '\0') + '\x02' + '\x02' + bigEndian(objects.size(), 8) +
            bigEndian(0, 8) + bigEndian(tableOffset, 8);
-}
-
-std::string xmlPlist(const std::string& root) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + root +
-           "</plist>\n";
 }
 
 // A dictionary whose one key holds `depth` arrays, each inside the one before.

@@ -5,23 +5,17 @@
 #include <gtest/gtest.h>
 
 #include "foundation/PropertyList.h"
+#include "tests/settings/RemoteAccessPrinting.h"
+#include "tests/settings/XmlPlist.h"
 
 namespace settings_test {
 namespace {
 
 using Found = FoundRemoteAccessSettings;
 
-std::string plist(const std::string& root) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-           "<plist version=\"1.0\">" +
-           root + "</plist>\n";
-}
-
 // A root whose "Servers" holds `services` (key and dictionary pairs, as XML).
 std::string servers(const std::string& services) {
-    return plist("<dict><key>Servers</key><dict>" + services + "</dict></dict>");
+    return xmlPlist("<dict><key>Servers</key><dict>" + services + "</dict></dict>");
 }
 
 // An L2TP service with the given "DNS", "IPv4" and "L2TP" contents.
@@ -55,15 +49,8 @@ class ReadRemoteAccessSettingsTest : public ::testing::TestWithParam<ReadCase> {
 
 TEST_P(ReadRemoteAccessSettingsTest, ReadsWhatTheL2tpServiceHolds) {
     const auto root = foundation::dictionaryFromPropertyList(GetParam().bytes);
-    const Found found =
-        readRemoteAccessSettings(root.value_or(foundation::PlistValue::Dictionary{}));
-    const Found& expected = GetParam().expected;
-    EXPECT_EQ(found.startAddress, expected.startAddress);
-    EXPECT_EQ(found.endAddress, expected.endAddress);
-    EXPECT_EQ(found.primaryDNS, expected.primaryDNS);
-    EXPECT_EQ(found.secondaryDNS, expected.secondaryDNS);
-    EXPECT_EQ(found.searchDomain, expected.searchDomain);
-    EXPECT_EQ(found.sharedSecret, expected.sharedSecret);
+    EXPECT_EQ(readRemoteAccessSettings(root.value_or(foundation::PlistValue::Dictionary{})),
+              GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -73,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"NotAPropertyList", "ActiveServers = (pptp, l2tp)\n", kNothing},
         ReadCase{"Empty", "", kNothing},
         ReadCase{"TruncatedXml", servers(l2tp(kDns, kIpv4, kL2tp)).substr(0, 400), kNothing},
-        ReadCase{"RootIsAnArray", plist("<array><string>10.0.0.1</string></array>"), kNothing},
-        ReadCase{"ServersIsAString", plist("<dict><key>Servers</key><string>x</string></dict>"),
+        ReadCase{"RootIsAnArray", xmlPlist("<array><string>10.0.0.1</string></array>"), kNothing},
+        ReadCase{"ServersIsAString", xmlPlist("<dict><key>Servers</key><string>x</string></dict>"),
                  kNothing},
         ReadCase{"OnlyPptp",
                  servers("<key>com.apple.ppp.pptp</key><dict><key>DNS</key><dict>" + kDns +
@@ -119,12 +106,12 @@ INSTANTIATE_TEST_SUITE_P(
                               kL2tp)),
                  Found{"10.0.0.1", "10.0.0.2", "1.1.1.1", "2.2.2.2", "a.lan", "sharedkey"}},
         ReadCase{"ExtraKeysEverywhere",
-                 plist("<dict><key>Extra</key><integer>1</integer><key>Servers</key><dict>"
-                       "<key>other</key><string>x</string>" +
-                       l2tp(kDns + "<key>More</key><array/>",
-                            kIpv4 + "<key>ConfigMethod</key><string>Automatic</string>",
-                            kL2tp + "<key>Transport</key><string>UDP</string>") +
-                       "</dict></dict>"),
+                 xmlPlist("<dict><key>Extra</key><integer>1</integer><key>Servers</key><dict>"
+                          "<key>other</key><string>x</string>" +
+                          l2tp(kDns + "<key>More</key><array/>",
+                               kIpv4 + "<key>ConfigMethod</key><string>Automatic</string>",
+                               kL2tp + "<key>Transport</key><string>UDP</string>") +
+                          "</dict></dict>"),
                  kAllSix},
         ReadCase{"ServicesDiffer",
                  servers("<key>com.apple.ppp.pptp</key><dict><key>IPv4</key><dict>"
@@ -145,13 +132,9 @@ TEST(RemoteAccessServersTreeTest, ReadsBackEverySettingExactly) {
     const auto root = foundation::dictionaryFromPropertyList(
         foundation::xmlPropertyList(remoteAccessServersTree(settings)));
     ASSERT_TRUE(root.has_value());
-    const Found found = readRemoteAccessSettings(*root);
-    EXPECT_EQ(found.startAddress, settings.startAddress);
-    EXPECT_EQ(found.endAddress, settings.endAddress);
-    EXPECT_EQ(found.primaryDNS, settings.primaryDNS);
-    EXPECT_EQ(found.secondaryDNS, settings.secondaryDNS);
-    EXPECT_EQ(found.searchDomain, settings.searchDomain);
-    EXPECT_EQ(found.sharedSecret, settings.sharedSecret);
+    EXPECT_EQ(readRemoteAccessSettings(*root),
+              (Found{settings.startAddress, settings.endAddress, settings.primaryDNS,
+                     settings.secondaryDNS, settings.searchDomain, settings.sharedSecret}));
 }
 
 TEST(RemoteAccessServersTreeTest, AnEmptySearchDomainIsAnEmptyArray) {

@@ -82,13 +82,6 @@ std::vector<std::string> expectedLines(const StagedFiles& staged) {
     };
 }
 
-Form hostileForm() {
-    return {"o'neil \"the\" #1",     "$(touch /tmp/owned); `id` *\\ \xc3\xa9\n\t'",
-            "10.0.0.100 ; rm -rf /", "10.0.0.120 $HOME",
-            "10.0.0.1 'x'",          "8.8.8.8 \"y\"",
-            "dom ain;&<>|*?",        "s\xe6\x97\xa5 cr\r lf\n 'q' \"qq\" \\ $x"};
-}
-
 class SaveLinesTest : public ::testing::Test {
   protected:
     SaveLinesTest() { authorization.setResponder(staged.responder()); }
@@ -144,14 +137,9 @@ TEST_F(SaveLinesTest, AnyTextIsSavedExactlyAndChangesNoLine) {
     EXPECT_THAT(pppdWords(staged["chap-secrets"].content),
                 ElementsAre(form.userName, "*", form.passWord, "*"));
 
-    const FoundRemoteAccessSettings found = readRemoteAccessSettings(
-        foundation::dictionaryFromPropertyList(staged[kConfigName].content).value());
-    EXPECT_EQ(found.startAddress, form.startAddress);
-    EXPECT_EQ(found.endAddress, form.endAddress);
-    EXPECT_EQ(found.primaryDNS, form.primaryDNS);
-    EXPECT_EQ(found.secondaryDNS, form.secondaryDNS);
-    EXPECT_EQ(found.searchDomain, form.mydnsSearchDomain);
-    EXPECT_EQ(found.sharedSecret, form.sharedSecret);
+    EXPECT_EQ(readRemoteAccessSettings(
+                  foundation::dictionaryFromPropertyList(staged[kConfigName].content).value()),
+              remoteAccessSettingsOf(form));
     EXPECT_THAT(bench.log, ElementsAre("Config written successfully"));
 }
 

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/controller/RemoteAccessServers.h"
 #include "foundation/SystemLog.h"
+#include "tests/settings/RemoteAccessPrinting.h"
 #include "tests/support/ControllerHarness.h"
 #include "tests/support/ScopedTmpdir.h"
 
@@ -23,6 +25,24 @@ struct Form {
 inline Form validForm() {
     return {"vpnuser",  "s3cret",  "10.0.0.100", "10.0.0.120",
             "10.0.0.1", "8.8.8.8", "home.lan",   "sharedkey"};
+}
+
+// Texts that would do damage if any command line or file format took them as more than text.
+inline Form hostileForm() {
+    return {"o'neil \"the\" #1 *",
+            "$(touch /tmp/owned-password); `touch /tmp/owned-tick` \\ \xc3\xa9\n\t'",
+            "10.0.0.100 ; touch /tmp/owned-start",
+            "10.0.0.120 $(reboot)",
+            "10.0.0.1 'x' | rm -rf /etc",
+            "8.8.8.8 \"y\" > /etc/passwd",
+            "dom ain;&<>|*? && touch /tmp/owned-domain",
+            "s\xe6\x97\xa5 cr\r lf\n 'q' \"qq\" \\ $x ]]> <!--\x01\x7f"};
+}
+
+// The six settings of the configuration file that `form` saves, as a load finds them.
+inline FoundRemoteAccessSettings remoteAccessSettingsOf(const Form& form) {
+    return {form.startAddress, form.endAddress,        form.primaryDNS,
+            form.secondaryDNS, form.mydnsSearchDomain, form.sharedSecret};
 }
 
 struct SettingsBench {

@@ -16,6 +16,7 @@
 #include "foundation/PropertyList.h"
 #include "tests/settings/PppdWords.h"
 #include "tests/settings/SettingsBench.h"
+#include "tests/settings/XmlPlist.h"
 #include "tests/support/Command.h"
 #include "tests/support/RunningForReal.h"
 
@@ -32,18 +33,6 @@ constexpr const char* kConfig =
     "/Library/Preferences/SystemConfiguration/com.apple.RemoteAccessServers.plist";
 constexpr gid_t kAdminGroup = 80;
 
-// Texts that would do damage if any command line or file format took them as more than text.
-Form hostileForm() {
-    return {"o'neil \"the\" #1 *",
-            "$(touch /tmp/owned-password); `touch /tmp/owned-tick` \\ \xc3\xa9\n\t'",
-            "10.0.0.100 ; touch /tmp/owned-start",
-            "10.0.0.120 $(reboot)",
-            "10.0.0.1 'x' | rm -rf /etc",
-            "8.8.8.8 \"y\" > /etc/passwd",
-            "dom ain;&<>|*? && touch /tmp/owned-domain",
-            "s\xe6\x97\xa5 cr\r lf\n 'q' \"qq\" \\ $x ]]> <!--"};
-}
-
 struct FileState {
     std::string content;
     uid_t owner;
@@ -57,6 +46,11 @@ std::optional<FileState> fileState(const char* path) {
     if (::stat(path, &status) != 0) return std::nullopt;
     return FileState{foundation::contentsOfFile(path).value_or("<unreadable>"), status.st_uid,
                      status.st_gid, status.st_mode & 07777};
+}
+
+// The users.plist, chap-secrets and configuration files as they are now.
+std::vector<std::optional<FileState>> installedFiles() {
+    return {fileState(kUsersPlist), fileState(kChapSecrets), fileState(kConfig)};
 }
 
 // Every entry under the machine's own folders that a stray command could reach, with what a
@@ -193,9 +187,7 @@ TEST_F(SettingsInSandbox, EachSaveReplacesTheFilesWhole) {
 TEST_F(SettingsInSandbox, AFailedStagingWriteLeavesTheInstalledFilesAsTheyWere) {
     bench.fill(validForm());
     bench.controller.saveConfig(nullptr);
-    const auto users = fileState(kUsersPlist);
-    const auto chapSecrets = fileState(kChapSecrets);
-    const auto config = fileState(kConfig);
+    const auto installed = installedFiles();
     const std::size_t linesBefore = authorization.invocations().size();
 
     Form other = hostileForm();
@@ -206,9 +198,7 @@ TEST_F(SettingsInSandbox, AFailedStagingWriteLeavesTheInstalledFilesAsTheyWere) 
     }
 
     EXPECT_EQ(authorization.invocations().size(), linesBefore);
-    EXPECT_EQ(fileState(kUsersPlist), users);
-    EXPECT_EQ(fileState(kChapSecrets), chapSecrets);
-    EXPECT_EQ(fileState(kConfig), config);
+    EXPECT_EQ(installedFiles(), installed);
     EXPECT_EQ(bench.form(), other);
     EXPECT_EQ(bench.log.back(), "Config write error");
 }
@@ -216,9 +206,7 @@ TEST_F(SettingsInSandbox, AFailedStagingWriteLeavesTheInstalledFilesAsTheyWere) 
 TEST_F(SettingsInSandbox, ARefusedDialogChangesNothingAndTheFormKeepsItsTexts) {
     bench.fill(validForm());
     bench.controller.saveConfig(nullptr);
-    const auto users = fileState(kUsersPlist);
-    const auto chapSecrets = fileState(kChapSecrets);
-    const auto config = fileState(kConfig);
+    const auto installed = installedFiles();
 
     exec::RefusingAuthorization refusing;
     SettingsBench refused(refusing);
@@ -228,9 +216,7 @@ TEST_F(SettingsInSandbox, ARefusedDialogChangesNothingAndTheFormKeepsItsTexts) {
     EXPECT_EQ(refused.controller.writeConfig(), 0);
 
     EXPECT_EQ(refused.form(), typed);
-    EXPECT_EQ(fileState(kUsersPlist), users);
-    EXPECT_EQ(fileState(kChapSecrets), chapSecrets);
-    EXPECT_EQ(fileState(kConfig), config);
+    EXPECT_EQ(installedFiles(), installed);
     EXPECT_THAT(refused.stagingLeftovers(), IsEmpty());
 }
 
@@ -238,11 +224,6 @@ TEST_F(SettingsInSandbox, ARefusedDialogChangesNothingAndTheFormKeepsItsTexts) {
 Form shownBefore() {
     return {"shown user", "shown password", "1.1.1.1",      "1.1.1.2",
             "1.1.1.3",    "1.1.1.4",        "shown.domain", "shown secret"};
-}
-
-std::string xmlPlist(const std::string& root) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + root +
-           "</plist>\n";
 }
 
 // The file a save of validForm() writes, as the system might rewrite it in binary form.

@@ -3,13 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/settings/XmlPlist.h"
+
 namespace settings_test {
 namespace {
-
-std::string plist(const std::string& root) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + root +
-           "</plist>\n";
-}
 
 struct AccountCase {
     const char* name;
@@ -32,26 +29,26 @@ INSTANTIATE_TEST_SUITE_P(
     Files, ReadUsersPlistTest,
     ::testing::Values(
         AccountCase{"Both",
-                    plist("<dict><key>User</key><string>a b</string><key>Password</key>"
-                          "<string> * </string></dict>"),
+                    xmlPlist("<dict><key>User</key><string>a b</string><key>Password</key>"
+                             "<string> * </string></dict>"),
                     "a b", " * "},
         AccountCase{"EmptyUser",
-                    plist("<dict><key>User</key><string></string><key>Password</key>"
-                          "<string>pw</string></dict>"),
+                    xmlPlist("<dict><key>User</key><string></string><key>Password</key>"
+                             "<string>pw</string></dict>"),
                     std::nullopt, "pw"},
         AccountCase{"EmptyPassword",
-                    plist("<dict><key>User</key><string>u</string><key>Password</key>"
-                          "<string/></dict>"),
+                    xmlPlist("<dict><key>User</key><string>u</string><key>Password</key>"
+                             "<string/></dict>"),
                     "u", std::nullopt},
         AccountCase{"WrongKindsAndMissing",
-                    plist("<dict><key>User</key><integer>5</integer><key>password</key>"
-                          "<string>pw</string></dict>"),
+                    xmlPlist("<dict><key>User</key><integer>5</integer><key>password</key>"
+                             "<string>pw</string></dict>"),
                     std::nullopt, std::nullopt},
         AccountCase{"ExtraKeys",
-                    plist("<dict><key>Extra</key><true/><key>User</key><string>u</string>"
-                          "<key>Password</key><string>pw</string></dict>"),
+                    xmlPlist("<dict><key>Extra</key><true/><key>User</key><string>u</string>"
+                             "<key>Password</key><string>pw</string></dict>"),
                     "u", "pw"},
-        AccountCase{"RootIsAnArray", plist("<array><string>u</string></array>"), std::nullopt,
+        AccountCase{"RootIsAnArray", xmlPlist("<array><string>u</string></array>"), std::nullopt,
                     std::nullopt},
         AccountCase{"NotAPropertyList", "user * pw *", std::nullopt, std::nullopt}),
     [](const ::testing::TestParamInfo<AccountCase>& info) { return std::string(info.param.name); });
