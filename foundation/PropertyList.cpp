@@ -3,14 +3,56 @@
 #include <plist/plist.h>
 
 #include <cstdlib>
-#include <limits>
 #include <memory>
 
+#include "foundation/BinaryPropertyListCheck.h"
 #include "foundation/FileContents.h"
 
 namespace foundation {
 
 namespace {
+
+// Limits on what is handed to libplist 2.2, which parses binary lists and frees every tree
+// recursively, expands shared objects into copies, and aborts on reading a string with a NUL in
+// it. The property lists this program reads are a few KiB and nest a few levels.
+constexpr std::size_t kMaxPropertyListBytes = 64 * 1024;
+constexpr std::uint64_t kMaxBinaryPropertyListNodes = 64 * 1024;
+constexpr unsigned kMaxNesting = 64;
+
+bool safeToParse(std::string_view bytes) {
+    if (bytes.empty() || bytes.size() > kMaxPropertyListBytes) return false;
+    if (bytes.starts_with("bplist00")) {
+        return binaryPropertyListIsSafeToParse(bytes, kMaxBinaryPropertyListNodes);
+    }
+    // Everything else goes to the XML parser, which passes a NUL byte through into the strings.
+    return bytes.find('\0') == std::string_view::npos;
+}
+
+// Whether arrays and dictionaries nest more than `levels` deep inside `node`; looks no deeper.
+bool nestsDeeperThan(plist_t node, unsigned levels) {
+    const plist_type type = plist_get_node_type(node);
+    if (type != PLIST_ARRAY && type != PLIST_DICT) return false;
+    if (levels == 0) return true;
+    if (type == PLIST_ARRAY) {
+        const std::uint32_t size = plist_array_get_size(node);
+        for (std::uint32_t index = 0; index < size; ++index) {
+            if (nestsDeeperThan(plist_array_get_item(node, index), levels - 1)) return true;
+        }
+        return false;
+    }
+    plist_dict_iter iterator = nullptr;
+    plist_dict_new_iter(node, &iterator);
+    bool deeper = false;
+    plist_t child = nullptr;
+    // The key is not asked for: libplist aborts on a key with a NUL in it.
+    plist_dict_next_item(node, iterator, nullptr, &child);
+    while (child != nullptr && !deeper) {
+        deeper = nestsDeeperThan(child, levels - 1);
+        plist_dict_next_item(node, iterator, nullptr, &child);
+    }
+    std::free(iterator);
+    return deeper;
+}
 
 struct PlistFree {
     void operator()(plist_t node) const { plist_free(node); }
@@ -21,6 +63,9 @@ template <class... Ts>
 struct Overloaded : Ts... {
     using Ts::operator()...;
 };
+// Clang before 17 does not deduce an aggregate's template arguments by itself.
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
 
 // Builds the libplist tree of a value; null when the value holds a kind that cannot be written.
 plist_t toNode(const PlistValue& value);
@@ -51,7 +96,9 @@ plist_t toNode(const PlistValue& value) {
             [](const std::string& string) { return plist_new_string(string.c_str()); },
             // libplist keeps integers as 64 unsigned bits and writes them back as <integer>;
             // a negative value survives the round trip through the two's complement.
-            [](std::int64_t integer) { return plist_new_uint(static_cast<std::uint64_t>(integer)); },
+            [](std::int64_t integer) {
+                return plist_new_uint(static_cast<std::uint64_t>(integer));
+            },
             [](bool boolean) { return plist_new_bool(boolean ? 1 : 0); },
             [](const PlistValue::Array& array) { return toArrayNode(array); },
             [](const PlistValue::Dictionary& dictionary) { return toDictionaryNode(dictionary); },
@@ -156,13 +203,14 @@ bool writePropertyListToFile(const PlistValue& root, const std::string& path) {
 }
 
 std::optional<PlistValue::Dictionary> dictionaryFromPropertyList(std::string_view bytes) {
-    if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max()) {
-        return std::nullopt;
-    }
+    if (!safeToParse(bytes)) return std::nullopt;
     plist_t parsed = nullptr;
     plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &parsed);
     PlistNode node(parsed);
-    if (node == nullptr || plist_get_node_type(node.get()) != PLIST_DICT) return std::nullopt;
+    if (node == nullptr || plist_get_node_type(node.get()) != PLIST_DICT ||
+        nestsDeeperThan(node.get(), kMaxNesting)) {
+        return std::nullopt;
+    }
     return fromDictionaryNode(node.get());
 }
 
