@@ -1,27 +1,22 @@
 #include "standins/vpnd/VpnAccount.h"
 
-#include <sstream>
+#include <algorithm>
 
 #include "foundation/FileContents.h"
 #include "foundation/FileManager.h"
 #include "standins/vpnd/ConfigurationError.h"
 #include "standins/vpnd/KeyPathReader.h"
+#include "standins/vpnd/PppdSecretsWords.h"
 
 namespace vpnd {
 
 namespace {
 
-// A CHAP secrets line begins with its client, the user name, followed by blank space. The user
-// name is matched as a whole prefix, since the account files allow blanks inside it.
+// pppd takes an entry for the user when its first word, the client, is the user name exactly.
 bool hasChapEntryFor(const std::string& secrets, const std::string& user) {
-    std::istringstream lines(secrets);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.size() > user.size() && line.starts_with(user) &&
-            (line[user.size()] == ' ' || line[user.size()] == '\t')) {
-            return true;
-        }
-    }
-    return false;
+    const auto entries = pppdSecretsEntries(secrets);
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const SecretsEntry& entry) { return entry.front() == user; });
 }
 
 std::string chapSecrets(const std::string& file) {

@@ -121,6 +121,17 @@ TEST_F(ServerControlInSandbox, StartRunsTheDaemonAndStopRemovesEverything) {
     EXPECT_THAT(logged, Contains(HasSubstr("kill -9  ")));
 }
 
+TEST_F(ServerControlInSandbox, TheDaemonTakesTheAccountOfAUserNameWithABlankAndAQuote) {
+    fillValidForm();
+    harness.layout.userName.setStringValue("road \"warrior\" o'neil");
+
+    controller.startupItem(nullptr);
+
+    EXPECT_TRUE(controller.checkVPND());
+    EXPECT_THAT(foundation::contentsOfFile(kDaemonLog).value_or(""),
+                HasSubstr("VPN account: road \"warrior\" o'neil\n"));
+}
+
 TEST_F(ServerControlInSandbox, StartKeepsAnExistingLogAndOverwritesAnExistingItem) {
     fillValidForm();
     std::ofstream(kDaemonLog) << "earlier run\n";

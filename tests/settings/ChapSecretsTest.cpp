@@ -4,22 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tests/settings/PppdWords.h"
+#include "standins/vpnd/PppdSecretsWords.h"
 
 namespace settings_test {
 namespace {
 
 using ::testing::ElementsAre;
-
-TEST(PppdWordsTest, FollowsPppdsRules) {
-    EXPECT_THAT(pppdWords("a  b\t c\n"), ElementsAre("a", "b", "c"));
-    EXPECT_THAT(pppdWords("a#b c\nd"), ElementsAre("a", "d"));
-    EXPECT_THAT(pppdWords("\"x y\"z 'p\"q' \"# not\""), ElementsAre("x yz", "p\"q", "# not"));
-    EXPECT_THAT(pppdWords(R"(a\sb \101\x41\q "\"\\" jo\)"
-                          "\nined"),
-                ElementsAre("a b", "AAq", "\"\\", "joined"));
-    EXPECT_THAT(pppdWords("\"\" x \"\""), ElementsAre("", "x"));
-}
 
 struct ExactLine {
     std::string user, password, line;
@@ -59,7 +49,9 @@ TEST_P(ChapSecretsReadBackTest, PppdReadsExactlyTheTypedTexts) {
          {std::pair{text, std::string("pw")}, std::pair{std::string("user"), text},
           std::pair{text, text}}) {
         const std::string line = chapSecretsLine(user, password);
-        EXPECT_THAT(pppdWords(line), ElementsAre(user, "*", password, "*")) << line;
+        EXPECT_THAT(vpnd::pppdSecretsEntries(line),
+                    ElementsAre(ElementsAre(user, "*", password, "*")))
+            << line;
         EXPECT_EQ(line.find('\n'), std::string::npos) << "one line only: " << line;
     }
 }
@@ -77,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(HostileTexts, ChapSecretsReadBackTest,
 TEST(ChapSecretsWordTest, QuotesExactlyTheTextsPppdWouldMisread) {
     for (int byte = 1; byte < 256; ++byte) {
         const std::string text = std::string("a") + static_cast<char>(byte) + "b";
-        const bool plainReadsBack = pppdWords(text) == std::vector<std::string>{text};
+        const bool plainReadsBack =
+            vpnd::pppdSecretsEntries(text) == std::vector<vpnd::SecretsEntry>{{text}};
         const bool control = byte < 0x20 || byte == 0x7f;
         const bool quoted = chapSecretsWord(text) != text;
         EXPECT_EQ(quoted, !plainReadsBack || control) << "byte " << byte;

@@ -15,7 +15,7 @@
 #include "exec/auth/RecordingAuthorization.h"
 #include "foundation/FileContents.h"
 #include "foundation/PropertyList.h"
-#include "tests/settings/PppdWords.h"
+#include "standins/vpnd/PppdSecretsWords.h"
 #include "tests/settings/SettingsBench.h"
 #include "tests/support/Command.h"
 
@@ -134,8 +134,8 @@ TEST_F(SaveLinesTest, AnyTextIsSavedExactlyAndChangesNoLine) {
         foundation::dictionaryFromPropertyList(staged["users.plist"].content).value());
     EXPECT_EQ(account.user, form.userName);
     EXPECT_EQ(account.password, form.passWord);
-    EXPECT_THAT(pppdWords(staged["chap-secrets"].content),
-                ElementsAre(form.userName, "*", form.passWord, "*"));
+    EXPECT_THAT(vpnd::pppdSecretsEntries(staged["chap-secrets"].content),
+                ElementsAre(ElementsAre(form.userName, "*", form.passWord, "*")));
 
     EXPECT_EQ(readRemoteAccessSettings(
                   foundation::dictionaryFromPropertyList(staged[kConfigName].content).value()),

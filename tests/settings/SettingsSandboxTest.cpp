@@ -14,7 +14,7 @@
 #include "foundation/FileContents.h"
 #include "foundation/FileManager.h"
 #include "foundation/PropertyList.h"
-#include "tests/settings/PppdWords.h"
+#include "standins/vpnd/PppdSecretsWords.h"
 #include "tests/settings/SettingsBench.h"
 #include "tests/settings/XmlPlist.h"
 #include "tests/support/Command.h"
@@ -122,7 +122,8 @@ TEST_F(SettingsInSandbox, SaveThenLoadGivesBackEveryTextExactly) {
         (foundation::PlistValue::Dictionary{{"User", form.userName}, {"Password", form.passWord}}));
     const std::string chapSecrets = foundation::contentsOfFile(kChapSecrets).value_or("");
     EXPECT_EQ(chapSecrets, chapSecretsLine(form.userName, form.passWord));
-    EXPECT_THAT(pppdWords(chapSecrets), ElementsAre(form.userName, "*", form.passWord, "*"));
+    EXPECT_THAT(vpnd::pppdSecretsEntries(chapSecrets),
+                ElementsAre(ElementsAre(form.userName, "*", form.passWord, "*")));
     EXPECT_THAT(bench.log, ElementsAre("Config written successfully"));
     EXPECT_THAT(bench.stagingLeftovers(), IsEmpty());
 }

@@ -310,6 +310,17 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenAccount{{"ChapSecretsOfALongerName", kUsers, "alice2 * pass *"},
                       false,
                       "no entry for the account \"alice\""},
+        BrokenAccount{{"ChapSecretsNamingTheUserNotFirst", kUsers, "bob alice pass *"},
+                      false,
+                      "no entry for the account \"alice\""},
+        BrokenAccount{{"ChapSecretsWithTheUserInAComment", kUsers, "# alice * pass *\n"},
+                      false,
+                      "no entry for the account \"alice\""},
+        BrokenAccount{{"UnquotedNameWithABlank",
+                       usersFile({{"User", "alice smith"}, {"Password", kAccountPassword}}),
+                       "alice smith * pass *"},
+                      false,
+                      "no entry for the account \"alice smith\""},
         BrokenAccount{
             {"EmptyChapSecrets", kUsers, ""}, false, "no entry for the account \"alice\""}),
     [](const auto& info) { return std::string(info.param.files.name); });
@@ -338,10 +349,10 @@ INSTANTIATE_TEST_SUITE_P(
                          "# client server secret addresses\n"
                          "bob * other *\nalice\tserver\tpass\t*\n"},
                         kAccountName},
-        AcceptedAccount{{"WithBlanksInTheName",
-                         usersFile({{"User", "alice smith"}, {"Password", kAccountPassword}}),
-                         "alice smith * pass *"},
-                        "alice smith"}),
+        AcceptedAccount{{"AQuotedName",
+                         usersFile({{"User", "o'neil \"al\" #1"}, {"Password", kAccountPassword}}),
+                         "# the account\n\"o'neil \\\"al\\\" \\0431\" * pass *\n"},
+                        "o'neil \"al\" #1"}),
     [](const auto& info) { return std::string(info.param.files.name); });
 
 }  // namespace

@@ -1,18 +1,24 @@
-#include "tests/settings/PppdWords.h"
+#include "standins/vpnd/PppdSecretsWords.h"
 
 #include <cctype>
 #include <optional>
 
-namespace settings_test {
+namespace vpnd {
 
 namespace {
+
+struct Word {
+    std::string text;
+    bool beginsLine;  // a line feed came before it, outside any word
+};
 
 class PppdWordReader {
   public:
     explicit PppdWordReader(std::string_view text) : text_(text) {}
 
-    std::optional<std::string> nextWord() {
-        if (!skipToWord()) return std::nullopt;
+    std::optional<Word> nextWord() {
+        const bool beginsLine = skipToWord();
+        if (atEnd()) return std::nullopt;
         std::string word;
         char quote = 0;
         while (!atEnd()) {
@@ -43,18 +49,26 @@ class PppdWordReader {
             }
         }
         if (atEnd() && word.empty()) return std::nullopt;
-        return word;
+        return Word{std::move(word), beginsLine};
     }
 
   private:
     static bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
     static bool isOctal(char c) { return c >= '0' && c <= '7'; }
 
+    static int hexValue(char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) != 0
+                   ? c - '0'
+                   : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
+    }
+
     bool atEnd() const { return position_ >= text_.size(); }
     char peek() const { return text_[position_]; }
 
-    // Skips white space, comments and joined lines; false at the end of the text.
+    // Skips white space, comments and joined lines up to the next word or the end of the text;
+    // answers whether a line ended on the way.
     bool skipToWord() {
+        bool lineEnded = false;
         while (!atEnd()) {
             const char c = peek();
             if (c == '#') {
@@ -62,12 +76,13 @@ class PppdWordReader {
             } else if (c == '\\' && position_ + 1 < text_.size() && text_[position_ + 1] == '\n') {
                 position_ += 2;
             } else if (isSpace(c)) {
+                lineEnded = lineEnded || c == '\n';
                 ++position_;
             } else {
-                return true;
+                break;
             }
         }
-        return false;
+        return lineEnded;
     }
 
     // The character of the escape that starts at the current position (after its backslash).
@@ -94,7 +109,7 @@ class PppdWordReader {
                 for (int digits = 0;
                      digits < 2 && !atEnd() && std::isxdigit(static_cast<unsigned char>(peek()));
                      ++digits) {
-                    value = value * 16 + std::stoi(std::string(1, peek()), nullptr, 16);
+                    value = value * 16 + hexValue(peek());
                     ++position_;
                 }
                 return static_cast<char>(value);
@@ -117,11 +132,14 @@ class PppdWordReader {
 
 }  // namespace
 
-std::vector<std::string> pppdWords(std::string_view text) {
+std::vector<SecretsEntry> pppdSecretsEntries(std::string_view text) {
     PppdWordReader reader(text);
-    std::vector<std::string> words;
-    while (auto word = reader.nextWord()) words.push_back(std::move(*word));
-    return words;
+    std::vector<SecretsEntry> entries;
+    while (auto word = reader.nextWord()) {
+        if (entries.empty() || word->beginsLine) entries.emplace_back();
+        entries.back().push_back(std::move(word->text));
+    }
+    return entries;
 }
 
-}  // namespace settings_test
+}  // namespace vpnd
