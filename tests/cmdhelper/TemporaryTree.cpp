@@ -1,39 +1,35 @@
-#include "TemporaryTree.h"
+#include "tests/cmdhelper/TemporaryTree.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 
 namespace fs = std::filesystem;
 
 TemporaryTree::TemporaryTree() {
-    char pattern[] = "/tmp/cmdhelper-test-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-    fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                               fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(root(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
 }
 
 TemporaryTree::~TemporaryTree() {
     std::error_code ignored;
+    // The folder goes after this, with all it holds: the locked folders must open for that.
     for (const std::string& folder : lockedFolders_) {
         fs::permissions(folder, fs::perms::owner_all, ignored);
     }
-    fs::remove_all(root_, ignored);
 }
 
 std::string TemporaryTree::path(std::string_view relative) const {
-    return root_ + "/" + std::string(relative);
+    return root() + "/" + std::string(relative);
 }
 
 std::string TemporaryTree::expand(std::string text) const {
     static constexpr std::string_view kPlaceholder = "{dir}";
     for (auto at = text.find(kPlaceholder); at != std::string::npos;
-         at = text.find(kPlaceholder, at + root_.size())) {
-        text.replace(at, kPlaceholder.size(), root_);
+         at = text.find(kPlaceholder, at + root().size())) {
+        text.replace(at, kPlaceholder.size(), root());
     }
     return text;
 }

@@ -7,16 +7,18 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/TemporaryFolder.h"
+
 class TemporaryTree {
   public:
-    // The folder is open for reading and searching by everyone, so that a child process that
-    // dropped its privileges sees the entries in it.
+    // The folder is open for reading and searching by everyone, and so is /tmp, unlike a TMPDIR
+    // perhaps, so that a child process that dropped its privileges sees the entries in it.
     TemporaryTree();
     ~TemporaryTree();
     TemporaryTree(const TemporaryTree&) = delete;
     TemporaryTree& operator=(const TemporaryTree&) = delete;
 
-    const std::string& root() const { return root_; }
+    const std::string& root() const { return folder_.path(); }
     std::string path(std::string_view relative) const;
     // `text` with every "{dir}" replaced by the root.
     std::string expand(std::string text) const;
@@ -33,6 +35,6 @@ class TemporaryTree {
     mode_t permissionsOf(std::string_view relative) const;
 
   private:
-    std::string root_;
+    testsupport::TemporaryFolder folder_{"/tmp"};
     std::vector<std::string> lockedFolders_;
 };

@@ -8,6 +8,7 @@
 
 #include "exec/ShellQuote.h"
 #include "exec/ShellRunners.h"
+#include "exec/auth/RecordingAuthorization.h"
 #include "tests/support/ControllerHarness.h"
 
 namespace {
@@ -38,7 +39,7 @@ RecordingAuthorization::Responder answeringHostNameWith(std::optional<std::strin
 class DnsAddOnLines : public testing::Test {
   protected:
     DnsAddOnLines() : harness(authorization) {
-        harness.createAuthorization(authorization);
+        harness.createAuthorization();
         authorization.setResponder(answeringHostNameWith("myhost\n"));
         harness.layout.myComputerIP.setStringValue("192.0.2.53");
     }
@@ -69,14 +70,11 @@ TEST_F(DnsAddOnLines, SwitchingOnUnpacksSetsTheOwnerAndAppendsBothRecords) {
 
 TEST_F(DnsAddOnLines, ArchivePathWithAQuoteStaysOneWord) {
     testsupport::TemporaryFolder folder;
-    const foundation::Bundle bundle(folder / "it's here.app/Contents");
-    VPN_VantorelAppDelegate controller(ControllerServices{
-        authorization, harness.alerts, harness.workspace, harness.defaults, bundle});
-    harness.layout.connect(controller);
-    controller.err = authorization.create(&controller.myAuthorizationRef);
-    harness.layout.useWABButton.setState(toolkit::NSOnState);
+    testsupport::ControllerHarness quoted(authorization, folder / "it's here.app/Contents");
+    quoted.createAuthorization();
+    quoted.layout.useWABButton.setState(toolkit::NSOnState);
 
-    controller.useWABAction(nullptr);
+    quoted.controller.useWABAction(nullptr);
 
     EXPECT_EQ(authorization.shellLines().at(0),
               "/usr/bin/tar -C /usr/local -xjf '" + folder.path() +
@@ -175,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DnsAddOnRefused, EveryLineIsStillTriedAndNothingBreaks) {
     exec::RefusingAuthorization refusing;
     testsupport::ControllerHarness harness(refusing);
-    harness.createAuthorization(refusing);
+    harness.createAuthorization();
     harness.layout.useWABButton.setState(toolkit::NSOnState);
 
     harness.controller.useWABAction(nullptr);

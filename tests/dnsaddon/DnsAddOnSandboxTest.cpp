@@ -12,8 +12,8 @@
 #include "exec/ShellRunners.h"
 #include "exec/auth/DirectAuthorization.h"
 #include "foundation/FileContents.h"
-#include "foundation/FileManager.h"
 #include "tests/support/ControllerHarness.h"
+#include "tests/support/SandboxMachine.h"
 
 namespace {
 
@@ -34,15 +34,9 @@ std::string seededRecords(const std::string& address, const std::string& hostNam
 
 class DnsAddOnInSandbox : public testing::Test {
   protected:
-    DnsAddOnInSandbox() : harness(authorization) { harness.createAuthorization(authorization); }
+    DnsAddOnInSandbox() : harness(authorization) { harness.createAuthorization(); }
 
-    void SetUp() override {
-        // These cases write to /usr/local: only a Mac-shaped sandbox machine may run them.
-        const group* wheel = ::getgrnam("wheel");
-        ASSERT_TRUE(wheel != nullptr && wheel->gr_gid == 0 &&
-                    foundation::fileExistsAtPath("/Library/StartupItems"))
-            << "not inside the sandbox: run this test through scripts/sandboxed-gtest";
-    }
+    void SetUp() override { ASSERT_TRUE(testsupport::insideSandboxMachine()); }
 
     void provideArchive() {
         fs::copy_file(QUILLON_VPNDNS_ARCHIVE, harness.contents / "Resources" / "vpndns.bgz");

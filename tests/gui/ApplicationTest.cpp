@@ -13,7 +13,9 @@
 #include <optional>
 
 #include "app/toolkit/qt/ApplicationMain.h"
+#include "exec/auth/RecordingAuthorization.h"
 #include "tests/gui/QtTestEnvironment.h"
+#include "tests/support/ControllerHarness.h"
 
 namespace {
 
@@ -31,19 +33,20 @@ class Application : public ::testing::Test {
         return status;
     }
 
-    guitest::TestServices services;
+    exec::RecordingAuthorization authorization;
+    testsupport::ServiceDoubles services{authorization, QUILLON_BUNDLE_CONTENTS};
     std::string reported;
 };
 
 TEST_F(Application, ScreenshotRunLaunchesSavesTheWindowAndTerminates) {
-    const std::string path = services.folder.filePath("window.png").toStdString();
+    const std::string path = services.scratch / "window.png";
     const ScopedEnvironmentVariable screenshot("QUILLON_SCREENSHOT", path);
 
     EXPECT_EQ(run(), EXIT_SUCCESS);
 
-    EXPECT_EQ(services.authorization.createCount(), 1);  // awakeFromNib ran
-    EXPECT_EQ(services.alerts.shown().size(), 1u);       // the donation reminder, before the window
-    EXPECT_THAT(services.authorization.freeFlags(),
+    EXPECT_EQ(authorization.createCount(), 1);      // awakeFromNib ran
+    EXPECT_EQ(services.alerts.shown().size(), 1u);  // the donation reminder, before the window
+    EXPECT_THAT(authorization.freeFlags(),
                 ElementsAre(exec::kAuthorizationFlagDestroyRights));  // applicationWillTerminate
     const QImage saved(QString::fromStdString(path));
     ASSERT_FALSE(saved.isNull());
@@ -55,16 +58,15 @@ TEST_F(Application, ScreenshotRunLaunchesSavesTheWindowAndTerminates) {
 TEST_F(Application, FirstFrameRunQuitsAfterThePaintAndTerminates) {
     const ScopedEnvironmentVariable firstFrame("QUILLON_FIRST_FRAME_EXIT", "1");
     EXPECT_EQ(run(), EXIT_SUCCESS);
-    EXPECT_THAT(services.authorization.freeFlags(),
-                ElementsAre(exec::kAuthorizationFlagDestroyRights));
+    EXPECT_THAT(authorization.freeFlags(), ElementsAre(exec::kAuthorizationFlagDestroyRights));
 }
 
 TEST_F(Application, AScreenshotThatCannotBeSavedFailsTheRun) {
-    const std::string path = services.folder.filePath("no such folder/window.png").toStdString();
+    const std::string path = services.scratch / "no such folder/window.png";
     const ScopedEnvironmentVariable screenshot("QUILLON_SCREENSHOT", path);
     EXPECT_EQ(run(), EXIT_FAILURE);
     EXPECT_THAT(reported, HasSubstr("cannot save the screenshot to " + path));
-    EXPECT_EQ(services.authorization.freeFlags().size(), 1u);
+    EXPECT_EQ(authorization.freeFlags().size(), 1u);
 }
 
 // The real executable, copied into a bundle of its own whose layout is missing or broken.

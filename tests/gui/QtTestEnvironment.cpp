@@ -33,9 +33,6 @@ class OffscreenApplication final : public ::testing::Environment {
 
 foundation::Bundle builtBundle() { return foundation::Bundle(QUILLON_BUNDLE_CONTENTS); }
 
-TestServices::TestServices()
-    : defaults(folder.filePath("defaults.ini").toStdString()), bundle(builtBundle()) {}
-
 ScopedEnvironmentVariable::ScopedEnvironmentVariable(const char* name,
                                                      const std::optional<std::string>& value)
     : name_(name) {

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "app/toolkit/qt/QtWindowLayout.h"
+#include "exec/auth/RecordingAuthorization.h"
 #include "tests/gui/QtTestEnvironment.h"
+#include "tests/support/ControllerHarness.h"
 
 namespace {
 
@@ -55,7 +57,8 @@ class LoadedWindow : public ::testing::Test {
     }
     QMainWindow& window() { return layout->window.widget(); }
 
-    guitest::TestServices services;
+    exec::RecordingAuthorization authorization;
+    testsupport::ServiceDoubles services{authorization, QUILLON_BUNDLE_CONTENTS};
     VPN_VantorelAppDelegate controller{services.services()};
     std::unique_ptr<QtWindowLayout> layout;
     std::vector<SentAction> sent;

@@ -7,7 +7,8 @@
 #include <fstream>
 
 #include "exec/StagingFile.h"
-#include "tests/launch/HeadlessApplication.h"
+#include "exec/auth/RecordingAuthorization.h"
+#include "tests/support/ControllerHarness.h"
 #include "tests/support/ScopedTmpdir.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -21,18 +22,19 @@ class InstallStagingFile : public testing::Test {
   protected:
     void SetUp() override {
         fs::create_directory(temporary);
-        ASSERT_EQ(app.authorization.create(&app.controller.myAuthorizationRef),
-                  exec::errAuthorizationSuccess);
+        app.createAuthorization();
+        ASSERT_EQ(app.controller.err, exec::errAuthorizationSuccess);
         const auto path = exec::makeStagingFile("users.plist");
         ASSERT_TRUE(path);
         stagingPath = *path;
         std::ofstream(stagingPath) << "<plist/>";
     }
 
+    RecordingAuthorization authorization;
+    testsupport::ControllerHarness app{authorization};  // before TMPDIR changes: it makes a folder
     testsupport::TemporaryFolder folder;
     const std::string temporary = folder / "tmp";
     const testsupport::ScopedTmpdir tmpdir{temporary};
-    HeadlessApplication app{folder / "defaults.ini", folder / "Contents"};
     std::string stagingPath;
 };
 
@@ -41,7 +43,7 @@ TEST_F(InstallStagingFile, RunsTheCommandOnTheQuotedStagingPathAndDestination) {
     app.controller.installStagingFileWithCommandTo(
         stagingPath, "/bin/mv", "/Library/Preferences/System Configuration/it's.plist");
 
-    EXPECT_THAT(app.authorization.shellLines(),
+    EXPECT_THAT(authorization.shellLines(),
                 ElementsAre("/bin/cp -p '" + stagingPath + "' '/etc/ppp/'",
                             "/bin/mv '" + stagingPath +
                                 "' '/Library/Preferences/System Configuration/it'\\''s.plist'"));
@@ -60,7 +62,7 @@ class InstallOutcome : public InstallStagingFile, public testing::WithParamInter
 TEST_P(InstallOutcome, GivesWhatTheRunGaveAndRemovesTheStagingFolder) {
     const Outcome& outcome = GetParam();
     const std::string installed = folder / "installed";
-    app.authorization.setResponder([&](const RecordingAuthorization::Invocation&) {
+    authorization.setResponder([&](const RecordingAuthorization::Invocation&) {
         if (outcome.movesTheFileAway) fs::rename(stagingPath, installed);
         return RecordingAuthorization::Reply{outcome.status, "tool output\n"};
     });
@@ -74,7 +76,7 @@ TEST_P(InstallOutcome, GivesWhatTheRunGaveAndRemovesTheStagingFolder) {
         EXPECT_EQ(result, std::nullopt);
     }
     EXPECT_EQ(app.controller.err, outcome.status);
-    EXPECT_EQ(app.authorization.shellLines().size(), 1u);
+    EXPECT_EQ(authorization.shellLines().size(), 1u);
     EXPECT_FALSE(fs::exists(fs::path(stagingPath).parent_path()));
     EXPECT_TRUE(fs::is_empty(temporary));
 }

@@ -5,8 +5,9 @@
 
 #include <filesystem>
 
+#include "exec/auth/RecordingAuthorization.h"
 #include "foundation/PropertyList.h"
-#include "tests/launch/HeadlessApplication.h"
+#include "tests/support/ControllerHarness.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace {
@@ -41,17 +42,18 @@ class Launch : public testing::Test {
     testsupport::TemporaryFolder folder;
     const std::string defaultsFile = folder / "defaults.ini";
     const std::string contents = folder / "Contents";
+    exec::RecordingAuthorization authorization;
 };
 
 TEST_F(Launch, ReminderComesBeforeTheStatusAndTheVersionAreShown) {
-    HeadlessApplication app(defaultsFile, contents);
+    testsupport::ControllerHarness app(authorization, contents, defaultsFile);
     struct Seen {
         int creations = -1;
         std::string status, version;
         std::size_t switchPictures = 0, lightPictures = 0;
     } seen;
     app.alerts.onShow([&](const toolkit::HeadlessAlertPanel::Alert&) {
-        seen = {app.authorization.createCount(), app.layout.statusText.stringValue(),
+        seen = {authorization.createCount(), app.layout.statusText.stringValue(),
                 app.layout.versionText.stringValue(), app.layout.onSwitch.history().size(),
                 app.layout.onStatus.history().size()};
     });
@@ -93,7 +95,7 @@ class ReminderAnswer : public Launch, public testing::WithParamInterface<Answer>
 TEST_P(ReminderAnswer, DecidesWhatHappensNowAndAtTheNextLaunch) {
     const Answer& answer = GetParam();
     {
-        HeadlessApplication app(defaultsFile, contents);
+        testsupport::ControllerHarness app(authorization, contents, defaultsFile);
         app.alerts.scriptAnswers({answer.button});
 
         app.controller.awakeFromNib();
@@ -110,7 +112,7 @@ TEST_P(ReminderAnswer, DecidesWhatHappensNowAndAtTheNextLaunch) {
         app.controller.applicationWillTerminate(nullptr);
     }
 
-    HeadlessApplication nextLaunch(defaultsFile, contents);
+    testsupport::ControllerHarness nextLaunch(authorization, contents, defaultsFile);
     nextLaunch.alerts.scriptAnswers({toolkit::NSAlertAlternateReturn});
     nextLaunch.controller.awakeFromNib();
     EXPECT_EQ(nextLaunch.alerts.shown().size(), answer.remembersTheDonation ? 0u : 1u);
@@ -126,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Launch, NoReminderOnceDonated) {
     foundation::UserDefaults(defaultsFile).setBoolForKey(true, "donated");
-    HeadlessApplication app(defaultsFile, contents);
+    testsupport::ControllerHarness app(authorization, contents, defaultsFile);
 
     app.controller.awakeFromNib();
 
@@ -136,32 +138,32 @@ TEST_F(Launch, NoReminderOnceDonated) {
 }
 
 TEST_F(Launch, RunsNothingAsAdministratorAndKeepsTheReferenceUntilTermination) {
-    HeadlessApplication app(defaultsFile, contents);
+    testsupport::ControllerHarness app(authorization, contents, defaultsFile);
     app.alerts.scriptAnswers({toolkit::NSAlertAlternateReturn});
 
     app.controller.awakeFromNib();
 
-    EXPECT_THAT(app.authorization.invocations(), IsEmpty());
-    EXPECT_EQ(app.authorization.createCount(), 1);
+    EXPECT_THAT(authorization.invocations(), IsEmpty());
+    EXPECT_EQ(authorization.createCount(), 1);
     EXPECT_NE(app.controller.myAuthorizationRef, nullptr);
     EXPECT_EQ(app.controller.err, exec::errAuthorizationSuccess);
-    EXPECT_THAT(app.authorization.freeFlags(), IsEmpty());
-    EXPECT_EQ(app.authorization.liveReferences(), 1u);
+    EXPECT_THAT(authorization.freeFlags(), IsEmpty());
+    EXPECT_EQ(authorization.liveReferences(), 1u);
 
     app.controller.applicationDidFinishLaunching(nullptr);
     app.controller.applicationWillTerminate(nullptr);
 
-    EXPECT_THAT(app.authorization.freeFlags(), ElementsAre(exec::kAuthorizationFlagDestroyRights));
-    EXPECT_EQ(app.authorization.liveReferences(), 0u);
+    EXPECT_THAT(authorization.freeFlags(), ElementsAre(exec::kAuthorizationFlagDestroyRights));
+    EXPECT_EQ(authorization.liveReferences(), 0u);
     EXPECT_EQ(app.controller.err, exec::errAuthorizationSuccess);
-    EXPECT_EQ(app.authorization.createCount(), 1);
-    EXPECT_THAT(app.authorization.invocations(), IsEmpty());
+    EXPECT_EQ(authorization.createCount(), 1);
+    EXPECT_THAT(authorization.invocations(), IsEmpty());
 }
 
 TEST_F(Launch, VersionLabelIsTheBundleVersionExactly) {
     for (const std::string version : {"1.2", " 2.0 beta (7) "}) {
         writeInfoPlist({{"CFBundleVersion", version}, {"CFBundleShortVersionString", "other"}});
-        HeadlessApplication app(defaultsFile, contents);
+        testsupport::ControllerHarness app(authorization, contents, defaultsFile);
         app.alerts.scriptAnswers({toolkit::NSAlertAlternateReturn});
 
         app.controller.awakeFromNib();
@@ -172,7 +174,7 @@ TEST_F(Launch, VersionLabelIsTheBundleVersionExactly) {
 
 TEST_F(Launch, VersionLabelStaysEmptyWithoutABundleVersion) {
     writeInfoPlist({{"CFBundleName", "VPN Quillon"}});
-    HeadlessApplication app(defaultsFile, contents);
+    testsupport::ControllerHarness app(authorization, contents, defaultsFile);
     app.alerts.scriptAnswers({toolkit::NSAlertAlternateReturn});
 
     app.controller.awakeFromNib();
@@ -182,7 +184,7 @@ TEST_F(Launch, VersionLabelStaysEmptyWithoutABundleVersion) {
 
 TEST_F(Launch, VersionLabelStaysEmptyWithoutAnInfoPlist) {
     std::filesystem::remove(contents + "/Info.plist");
-    HeadlessApplication app(defaultsFile, contents);
+    testsupport::ControllerHarness app(authorization, contents, defaultsFile);
     app.alerts.scriptAnswers({toolkit::NSAlertAlternateReturn});
 
     testing::internal::CaptureStderr();

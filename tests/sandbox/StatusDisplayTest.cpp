@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -11,16 +10,11 @@
 #include <optional>
 #include <string>
 #include <tuple>
-#include <utility>
-#include <vector>
 
-#include "app/controller/VPN_VantorelAppDelegate.h"
-#include "app/toolkit/headless/HeadlessDesktop.h"
-#include "app/toolkit/headless/HeadlessWindowLayout.h"
 #include "exec/auth/RecordingAuthorization.h"
-#include "foundation/Bundle.h"
 #include "foundation/FileContents.h"
-#include "foundation/UserDefaults.h"
+#include "tests/support/ControllerHarness.h"
+#include "tests/support/SandboxMachine.h"
 
 extern char** environ;
 
@@ -84,52 +78,23 @@ void installDnsAddOn(DnsAddOn kind) {
 
 class StatusDisplay : public testing::Test {
   protected:
-    void SetUp() override {
-        // The test changes system folders: only a sandbox machine may have them changed.
-        ASSERT_EQ(foundation::contentsOfFile("/proc/1/comm").value_or(""), "sandbox-init\n")
-            << "run inside a sandbox machine (scripts/sandboxed-gtest)";
-        layout.connect(controller);
-    }
-    void TearDown() override {
-        fs::remove_all(kDnsAddOn);
-        fs::remove_all(scratch);
-    }
-
-    static fs::path makeScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "status-display.XXXXXX").string();
-        return mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
-    }
-
-    // Every field that the display enables or disables, by name.
-    std::vector<std::pair<const char*, const toolkit::TextField*>> editableFields() const {
-        return {{"userName", &layout.userName},
-                {"passWord", &layout.passWord},
-                {"startAddress", &layout.startAddress},
-                {"endAddress", &layout.endAddress},
-                {"primaryDNS", &layout.primaryDNS},
-                {"secondaryDNS", &layout.secondaryDNS},
-                {"mydnsSearchDomain", &layout.mydnsSearchDomain},
-                {"sharedSecret", &layout.sharedSecret},
-                {"myComputerIP", &layout.myComputerIP}};
-    }
+    void SetUp() override { ASSERT_TRUE(testsupport::insideSandboxMachine()); }
+    void TearDown() override { fs::remove_all(kDnsAddOn); }
 
     void expectDisplay(const ExpectedDisplay& expected) const {
         EXPECT_EQ(layout.onSwitch.imageName(), expected.switchPicture);
         EXPECT_EQ(layout.onStatus.imageName(), expected.statusPicture);
         EXPECT_EQ(layout.statusText.stringValue(), expected.statusText);
-        for (const auto& [name, field] : editableFields()) {
+        for (const auto& [name, field] : harness.lockableFields()) {
             EXPECT_EQ(field->isEnabled(), expected.fieldsEnabled) << name;
         }
     }
 
-    const fs::path scratch = makeScratchFolder();
-    toolkit::HeadlessWindowLayout layout;
     exec::RecordingAuthorization authorization;
-    toolkit::HeadlessAlertPanel alerts;
-    toolkit::HeadlessWorkspace workspace;
-    foundation::UserDefaults defaults{(scratch / "defaults.ini").string()};
-    foundation::Bundle bundle{(scratch / "VPN Quillon.app" / "Contents").string()};
-    VPN_VantorelAppDelegate controller{{authorization, alerts, workspace, defaults, bundle}};
+    testsupport::ControllerHarness harness{authorization};
+    const fs::path scratch = harness.scratch.path();
+    const toolkit::HeadlessWindowLayout& layout = harness.layout;
+    VPN_VantorelAppDelegate& controller = harness.controller;
 };
 
 class StatusDisplayForState

@@ -11,18 +11,19 @@ TEST(BootSteps, StartTheServerAndQuit) {
     exec::DirectAuthorization authorization;
     testsupport::ControllerHarness harness(authorization, QUILLON_BUNDLE_CONTENTS);
     harness.controller.awakeFromNib();
-    auto& form = harness.layout;
-    form.userName.setStringValue("roadwarrior");
-    form.passWord.setStringValue("correct horse");
-    form.startAddress.setStringValue("10.0.8.10");
-    form.endAddress.setStringValue("10.0.8.20");
-    form.primaryDNS.setStringValue("10.0.8.1");
-    form.sharedSecret.setStringValue("shared secret");
+    harness.fill({.userName = "roadwarrior",
+                  .passWord = "correct horse",
+                  .startAddress = "10.0.8.10",
+                  .endAddress = "10.0.8.20",
+                  .primaryDNS = "10.0.8.1",
+                  .secondaryDNS = "",
+                  .mydnsSearchDomain = "",
+                  .sharedSecret = "shared secret"});
 
     harness.controller.startupItem(nullptr);
     harness.controller.applicationWillTerminate(nullptr);
 
-    EXPECT_EQ(form.statusText.stringValue(), "Started");
+    EXPECT_EQ(harness.layout.statusText.stringValue(), "Started");
 }
 
 TEST(BootSteps, LaunchAfterTheBootShowsTheServerStarted) {

@@ -2,8 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "exec/auth/RecordingAuthorization.h"
 #include "foundation/FileManager.h"
-#include "foundation/SystemLog.h"
 #include "tests/support/ControllerHarness.h"
 
 namespace {
@@ -24,10 +24,8 @@ RecordingAuthorization::Responder answeringQueryWith(std::string listing) {
 
 class ServerControlLines : public testing::Test {
   protected:
-    ServerControlLines()
-        : harness(authorization),
-          log([this](std::string_view line) { logged.emplace_back(line); }) {
-        harness.createAuthorization(authorization);
+    ServerControlLines() : harness(authorization) {
+        harness.createAuthorization();
         // These run on the host: its real daemon log must not exist, or the start would differ.
         EXPECT_FALSE(foundation::fileExistsAtPath("/var/log/ppp/vpnd.log"));
     }
@@ -38,8 +36,7 @@ class ServerControlLines : public testing::Test {
 
     RecordingAuthorization authorization;
     testsupport::ControllerHarness harness;
-    std::vector<std::string> logged;
-    foundation::ScopedLogSink log;
+    const std::vector<std::string>& logged = harness.logged;
 };
 
 TEST_F(ServerControlLines, StartTouchesTheLogThenInstallsTheItemAndLaunchesTheDaemon) {
@@ -62,17 +59,14 @@ TEST_F(ServerControlLines, StartTouchesTheLogThenInstallsTheItemAndLaunchesTheDa
 
 TEST_F(ServerControlLines, ResourcePathWithAQuoteStaysOneWord) {
     testsupport::TemporaryFolder folder;
-    const std::string contents = folder / "it's here.app/Contents";
-    const foundation::Bundle bundle(contents);
-    VPN_VantorelAppDelegate controller(ControllerServices{
-        authorization, harness.alerts, harness.workspace, harness.defaults, bundle});
-    controller.err = authorization.create(&controller.myAuthorizationRef);
+    testsupport::ControllerHarness quoted(authorization, folder / "it's here.app/Contents");
+    quoted.createAuthorization();
 
-    controller.saveStartupItem();
+    quoted.controller.saveStartupItem();
 
-    const std::string quoted = "'" + folder.path() + "/it'\\''s here.app/Contents/Resources";
+    const std::string resources = "'" + folder.path() + "/it'\\''s here.app/Contents/Resources";
     EXPECT_EQ(authorization.shellLines().at(1),
-              "/bin/cp -f " + quoted + "/startupScript' /Library/StartupItems/VPN/VPN");
+              "/bin/cp -f " + resources + "/startupScript' /Library/StartupItems/VPN/VPN");
 }
 
 struct KillCase {
@@ -126,13 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ServerControlRefused, KillRunsAndLogsNothingWhenTheRightIsRefused) {
     exec::RefusingAuthorization refusing;
     testsupport::ControllerHarness harness(refusing);
-    harness.createAuthorization(refusing);
-    std::vector<std::string> logged;
-    foundation::ScopedLogSink log([&](std::string_view line) { logged.emplace_back(line); });
+    harness.createAuthorization();
 
     EXPECT_EQ(harness.controller.killVPND(), 1);
     EXPECT_EQ(refusing.attempts(), 1);
-    EXPECT_THAT(logged, IsEmpty());
+    EXPECT_THAT(harness.logged, IsEmpty());
 }
 
 }  // namespace

@@ -6,11 +6,12 @@
 
 #include <fstream>
 
+#include "exec/auth/RecordingAuthorization.h"
 #include "foundation/FileContents.h"
 #include "foundation/FileManager.h"
-#include "foundation/SystemLog.h"
 #include "tests/support/ControllerHarness.h"
 #include "tests/support/RunningForReal.h"
+#include "tests/support/SandboxMachine.h"
 
 namespace {
 
@@ -25,52 +26,42 @@ constexpr const char* kDaemonLog = "/var/log/ppp/vpnd.log";
 
 class ServerControlInSandbox : public testing::Test {
   protected:
-    ServerControlInSandbox()
-        : harness(authorization, QUILLON_BUNDLE_CONTENTS),
-          controller(harness.controller),
-          log([this](std::string_view line) { logged.emplace_back(line); }) {
+    ServerControlInSandbox() : harness(authorization, QUILLON_BUNDLE_CONTENTS) {
         authorization.setResponder(testsupport::runningForReal());
-        harness.createAuthorization(authorization);
+        harness.createAuthorization();
     }
+
+    void SetUp() override { ASSERT_TRUE(testsupport::insideSandboxMachine()); }
 
     ~ServerControlInSandbox() override {
         // Leave no daemon behind for the machine's shutdown to find.
-        exec::runShellLineAsUser("pkill -x vpnd");
+        if (testsupport::insideSandboxMachine()) exec::runShellLineAsUser("pkill -x vpnd");
     }
 
     void fillValidForm() {
-        harness.layout.userName.setStringValue("roadwarrior");
-        harness.layout.passWord.setStringValue("pass word");
-        harness.layout.startAddress.setStringValue("10.0.8.10");
-        harness.layout.endAddress.setStringValue("10.0.8.20");
-        harness.layout.primaryDNS.setStringValue("10.0.8.1");
-        harness.layout.secondaryDNS.setStringValue("");
-        harness.layout.mydnsSearchDomain.setStringValue("home");
-        harness.layout.sharedSecret.setStringValue("shared secret");
-    }
-
-    bool fieldsEnabled() const {
-        const auto& l = harness.layout;
-        for (const toolkit::TextField* field : std::initializer_list<const toolkit::TextField*>{
-                 &l.userName, &l.passWord, &l.startAddress, &l.endAddress, &l.primaryDNS,
-                 &l.secondaryDNS, &l.mydnsSearchDomain, &l.sharedSecret, &l.myComputerIP}) {
-            if (!field->isEnabled()) return false;
-        }
-        return true;
+        harness.fill({.userName = "roadwarrior",
+                      .passWord = "pass word",
+                      .startAddress = "10.0.8.10",
+                      .endAddress = "10.0.8.20",
+                      .primaryDNS = "10.0.8.1",
+                      .secondaryDNS = "",
+                      .mydnsSearchDomain = "home",
+                      .sharedSecret = "shared secret"});
     }
 
     void expectLook(bool running) {
         EXPECT_EQ(harness.layout.statusText.stringValue(), running ? "Started" : "Stopped");
         EXPECT_EQ(harness.layout.onStatus.imageName(), running ? "green.png" : "red.png");
         EXPECT_EQ(harness.layout.onSwitch.imageName(), running ? "onswitch.png" : "offswitch.png");
-        EXPECT_EQ(fieldsEnabled(), !running);
+        for (const auto& [name, field] : harness.lockableFields()) {
+            EXPECT_EQ(field->isEnabled(), !running) << name;
+        }
     }
 
     exec::RecordingAuthorization authorization;
     testsupport::ControllerHarness harness;
-    VPN_VantorelAppDelegate& controller;
-    std::vector<std::string> logged;
-    foundation::ScopedLogSink log;
+    VPN_VantorelAppDelegate& controller = harness.controller;
+    std::vector<std::string>& logged = harness.logged;
 };
 
 struct stat statusOf(const char* path) {

@@ -1,5 +1,5 @@
-// A controller over headless controls for the settings tests: its staging folders go to a folder
-// of the test's own, its log lines are kept, and the form is filled and read as one value.
+// The controller harness for the settings tests, with the staging folders in a folder of the
+// test's own, and the forms they fill in.
 #pragma once
 
 #include <filesystem>
@@ -7,19 +7,13 @@
 #include <vector>
 
 #include "app/controller/RemoteAccessServers.h"
-#include "foundation/SystemLog.h"
 #include "tests/settings/RemoteAccessPrinting.h"
 #include "tests/support/ControllerHarness.h"
 #include "tests/support/ScopedTmpdir.h"
 
 namespace settings_test {
 
-// The eight settings fields, in the order of the form.
-struct Form {
-    std::string userName, passWord, startAddress, endAddress, primaryDNS, secondaryDNS,
-        mydnsSearchDomain, sharedSecret;
-    bool operator==(const Form&) const = default;
-};
+using Form = testsupport::SettingsForm;
 
 // A form that passes every test.
 inline Form validForm() {
@@ -49,26 +43,11 @@ struct SettingsBench {
     explicit SettingsBench(exec::AuthorizationServices& authorization)
         : harness(authorization), staging(harness.scratch / "staging") {
         std::filesystem::create_directory(staging);
-        harness.createAuthorization(authorization);
+        harness.createAuthorization();
     }
 
-    void fill(const Form& form) {
-        layout.userName.setStringValue(form.userName);
-        layout.passWord.setStringValue(form.passWord);
-        layout.startAddress.setStringValue(form.startAddress);
-        layout.endAddress.setStringValue(form.endAddress);
-        layout.primaryDNS.setStringValue(form.primaryDNS);
-        layout.secondaryDNS.setStringValue(form.secondaryDNS);
-        layout.mydnsSearchDomain.setStringValue(form.mydnsSearchDomain);
-        layout.sharedSecret.setStringValue(form.sharedSecret);
-    }
-
-    Form form() const {
-        return {layout.userName.stringValue(),          layout.passWord.stringValue(),
-                layout.startAddress.stringValue(),      layout.endAddress.stringValue(),
-                layout.primaryDNS.stringValue(),        layout.secondaryDNS.stringValue(),
-                layout.mydnsSearchDomain.stringValue(), layout.sharedSecret.stringValue()};
-    }
+    void fill(const Form& form) { harness.fill(form); }
+    Form form() const { return harness.form(); }
 
     // What is left in the staging area: nothing once every save has ended.
     std::vector<std::filesystem::path> stagingLeftovers() const {
@@ -86,8 +65,7 @@ struct SettingsBench {
     // TMPDIR, under which the staging folders are made.
     std::filesystem::path staging;
     testsupport::ScopedTmpdir temporaryFolder{staging.string()};
-    std::vector<std::string> log;
-    foundation::ScopedLogSink logSink{[this](std::string_view line) { log.emplace_back(line); }};
+    const std::vector<std::string>& log = harness.logged;
 };
 
 }  // namespace settings_test

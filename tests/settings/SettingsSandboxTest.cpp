@@ -19,6 +19,7 @@
 #include "tests/settings/XmlPlist.h"
 #include "tests/support/Command.h"
 #include "tests/support/RunningForReal.h"
+#include "tests/support/SandboxMachine.h"
 
 namespace settings_test {
 namespace {
@@ -95,6 +96,7 @@ std::vector<std::string> changedEntries(const std::map<std::string, std::string>
 class SettingsInSandbox : public ::testing::Test {
   protected:
     SettingsInSandbox() { authorization.setResponder(testsupport::runningForReal()); }
+    void SetUp() override { ASSERT_TRUE(testsupport::insideSandboxMachine()); }
 
     // A second controller, as at the next launch, that loads what the first one saved.
     Form loadedByANewController(const Form& shownBefore = Form{}) {

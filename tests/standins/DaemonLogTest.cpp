@@ -7,7 +7,7 @@
 
 #include "foundation/FileContents.h"
 #include "tests/standins/ServerFiles.h"
-#include "tests/standins/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace standins_test {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 using testing::MatchesRegex;
 
 TEST(DaemonLogTest, AppendsTimeStampedLinesNamingTheProcess) {
-    const TemporaryFolder folder;
+    const testsupport::TemporaryFolder folder;
     const std::string path = folder / "vpnd.log";
     ASSERT_TRUE(writeFile(path, "earlier line\n"));
     {
@@ -33,7 +33,7 @@ TEST(DaemonLogTest, AppendsTimeStampedLinesNamingTheProcess) {
 }
 
 TEST(DaemonLogTest, CreatesAMissingLogAndFallsBackToStandardErrorWithoutItsFolder) {
-    const TemporaryFolder folder;
+    const testsupport::TemporaryFolder folder;
     EXPECT_TRUE(vpnd::DaemonLog::open(folder / "new.log").writesToFile());
     EXPECT_TRUE(foundation::contentsOfFile(folder / "new.log"));
 

@@ -17,7 +17,7 @@
 #include "foundation/FileContents.h"
 #include "tests/standins/ServerFiles.h"
 #include "tests/standins/ShellRun.h"
-#include "tests/standins/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace standins_test {
 namespace {
@@ -74,7 +74,7 @@ class DaemonProcessTest : public testing::Test {
         return static_cast<pid_t>(std::stol(match[1]));
     }
 
-    TemporaryFolder folder;
+    testsupport::TemporaryFolder folder;
     const std::string configuration = folder / "RemoteAccessServers.plist";
     const std::string users = folder / "users.plist";
     const std::string chapSecrets = folder / "chap-secrets";

@@ -10,7 +10,7 @@
 #include "foundation/PropertyList.h"
 #include "standins/vpnd/ServingReport.h"
 #include "tests/standins/ServerFiles.h"
-#include "tests/standins/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace standins_test {
 namespace {
@@ -57,7 +57,7 @@ class DaemonStartTest : public testing::Test {
         return started.refusal;
     }
 
-    TemporaryFolder folder;
+    testsupport::TemporaryFolder folder;
     vpnd::DaemonFiles files{folder / "RemoteAccessServers.plist", folder / "users.plist",
                             folder / "chap-secrets", folder / "default.log"};
     PlistValue::Dictionary configuration;

@@ -13,10 +13,10 @@
 
 #include "exec/ShellQuote.h"
 #include "foundation/FileContents.h"
-#include "foundation/FileManager.h"
 #include "foundation/PropertyList.h"
 #include "tests/standins/ServerFiles.h"
 #include "tests/standins/ShellRun.h"
+#include "tests/support/SandboxMachine.h"
 
 namespace standins_test {
 namespace {
@@ -44,10 +44,9 @@ std::string contents(const std::string& path) {
 class SandboxTest : public testing::Test {
   protected:
     void SetUp() override {
-        inSandbox = foundation::fileExistsAtPath("/Library/StartupItems");
-        ASSERT_TRUE(inSandbox)
-            << "these tests change system folders: they run only inside the sandbox machine "
-               "(scripts/sandboxed-gtest)";
+        const ::testing::AssertionResult inside = testsupport::insideSandboxMachine();
+        inSandbox = static_cast<bool>(inside);
+        ASSERT_TRUE(inside);
         ASSERT_EQ(daemonQuery(), "") << "a daemon runs before the test";
         std::filesystem::remove(kLog);
     }

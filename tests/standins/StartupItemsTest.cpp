@@ -12,7 +12,7 @@
 #include "standins/startup-items/StartOrder.h"
 #include "standins/startup-items/StartupItems.h"
 #include "tests/standins/ServerFiles.h"
-#include "tests/standins/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace standins_test {
 namespace {
@@ -49,7 +49,7 @@ class StartupItemsTest : public testing::Test {
 
     std::string recorded() const { return foundation::contentsOfFile(record).value_or(""); }
 
-    TemporaryFolder scratch;
+    testsupport::TemporaryFolder scratch;
     const std::string folder = scratch / "StartupItems";
     const std::string record = scratch / "record";
 

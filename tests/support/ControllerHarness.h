@@ -2,46 +2,105 @@
 #pragma once
 
 #include <filesystem>
-#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/controller/VPN_VantorelAppDelegate.h"
 #include "app/toolkit/headless/HeadlessDesktop.h"
 #include "app/toolkit/headless/HeadlessWindowLayout.h"
-#include "exec/auth/RecordingAuthorization.h"
+#include "foundation/SystemLog.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace testsupport {
 
-// Owns everything a controller needs. Without a bundle of its own, the bundle's Contents folder is
-// an empty one in a folder whose name has a blank, as an application bundle's usually does, so
-// that quoting mistakes show.
-struct ControllerHarness {
-    explicit ControllerHarness(exec::AuthorizationServices& authorization,
-                               std::filesystem::path bundleContents = {})
-        : contents(bundleContents.empty()
+// The controller's services for a test: the given authorization, alerts and a browser that record
+// what they are asked, and the user defaults and the bundle in places of the test's choosing. By
+// default both lie in a scratch folder of their own: the user defaults file, and the bundle's
+// Contents folder, empty, in a folder whose name has a blank, as an application bundle's usually
+// does, so that quoting mistakes show.
+struct ServiceDoubles {
+    explicit ServiceDoubles(exec::AuthorizationServices& authorization,
+                            std::filesystem::path bundleContents = {},
+                            std::filesystem::path defaultsFile = {})
+        : authorization(authorization),
+          contents(bundleContents.empty()
                        ? std::filesystem::path(scratch / "VPN Quillon.app/Contents")
-                       : bundleContents),
-          defaults(scratch / "preferences.ini"),
-          bundle(contents.string()),
-          controller(ControllerServices{authorization, alerts, workspace, defaults, bundle}) {
+                       : std::move(bundleContents)),
+          defaults(defaultsFile.empty() ? scratch / "preferences.ini" : defaultsFile.string()),
+          bundle(contents.string()) {
         std::filesystem::create_directories(contents / "Resources");
-        layout.connect(controller);
     }
 
-    // What the launch does first, for tests that skip the launch.
-    void createAuthorization(exec::AuthorizationServices& authorization) {
-        controller.err = authorization.create(&controller.myAuthorizationRef);
-    }
+    ControllerServices services() { return {authorization, alerts, workspace, defaults, bundle}; }
 
+    exec::AuthorizationServices& authorization;
     TemporaryFolder scratch;
     std::filesystem::path contents;
     toolkit::HeadlessAlertPanel alerts;
     toolkit::HeadlessWorkspace workspace;
     foundation::UserDefaults defaults;
     foundation::Bundle bundle;
+};
+
+// The eight settings fields, in the order of the form.
+struct SettingsForm {
+    std::string userName, passWord, startAddress, endAddress, primaryDNS, secondaryDNS,
+        mydnsSearchDomain, sharedSecret;
+    bool operator==(const SettingsForm&) const = default;
+};
+
+// The controller over every control of the window, headless; the lines it writes to the system log
+// are kept in `logged` instead.
+struct ControllerHarness : ServiceDoubles {
+    explicit ControllerHarness(exec::AuthorizationServices& authorization,
+                               std::filesystem::path bundleContents = {},
+                               std::filesystem::path defaultsFile = {})
+        : ServiceDoubles(authorization, std::move(bundleContents), std::move(defaultsFile)),
+          controller(services()) {
+        layout.connect(controller);
+    }
+
+    // What the launch does first, for tests that skip the launch.
+    void createAuthorization() {
+        controller.err = authorization.create(&controller.myAuthorizationRef);
+    }
+
+    void fill(const SettingsForm& form) {
+        layout.userName.setStringValue(form.userName);
+        layout.passWord.setStringValue(form.passWord);
+        layout.startAddress.setStringValue(form.startAddress);
+        layout.endAddress.setStringValue(form.endAddress);
+        layout.primaryDNS.setStringValue(form.primaryDNS);
+        layout.secondaryDNS.setStringValue(form.secondaryDNS);
+        layout.mydnsSearchDomain.setStringValue(form.mydnsSearchDomain);
+        layout.sharedSecret.setStringValue(form.sharedSecret);
+    }
+
+    SettingsForm form() const {
+        return {layout.userName.stringValue(),          layout.passWord.stringValue(),
+                layout.startAddress.stringValue(),      layout.endAddress.stringValue(),
+                layout.primaryDNS.stringValue(),        layout.secondaryDNS.stringValue(),
+                layout.mydnsSearchDomain.stringValue(), layout.sharedSecret.stringValue()};
+    }
+
+    // The nine fields that the status display locks while the daemon runs, by outlet name.
+    std::vector<std::pair<const char*, const toolkit::TextField*>> lockableFields() const {
+        return {{"userName", &layout.userName},
+                {"passWord", &layout.passWord},
+                {"startAddress", &layout.startAddress},
+                {"endAddress", &layout.endAddress},
+                {"primaryDNS", &layout.primaryDNS},
+                {"secondaryDNS", &layout.secondaryDNS},
+                {"mydnsSearchDomain", &layout.mydnsSearchDomain},
+                {"sharedSecret", &layout.sharedSecret},
+                {"myComputerIP", &layout.myComputerIP}};
+    }
+
     toolkit::HeadlessWindowLayout layout;
     VPN_VantorelAppDelegate controller;
+    std::vector<std::string> logged;
+    foundation::ScopedLogSink logSink{[this](std::string_view line) { logged.emplace_back(line); }};
 };
 
 }  // namespace testsupport

@@ -13,9 +13,10 @@ namespace testsupport {
 
 class TemporaryFolder {
   public:
-    TemporaryFolder() {
-        std::string pattern =
-            std::filesystem::temp_directory_path().string() + "/quillon-test.XXXXXX";
+    // In the temporary folder (TMPDIR), or in `parent`.
+    explicit TemporaryFolder(
+        const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
+        std::string pattern = (parent / "quillon-test.XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }
