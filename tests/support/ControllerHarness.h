@@ -1,7 +1,10 @@
 // A controller wired to headless controls and test doubles, with its own preferences and bundle.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +52,17 @@ struct SettingsForm {
         mydnsSearchDomain, sharedSecret;
     bool operator==(const SettingsForm&) const = default;
 };
+
+// A form in a test's failure message: its fields in order, each as a quoted text.
+inline void PrintTo(const SettingsForm& form, std::ostream* out) {
+    *out << "{";
+    for (const std::string* field :
+         {&form.userName, &form.passWord, &form.startAddress, &form.endAddress, &form.primaryDNS,
+          &form.secondaryDNS, &form.mydnsSearchDomain, &form.sharedSecret}) {
+        *out << (field == &form.userName ? "" : ", ") << ::testing::PrintToString(*field);
+    }
+    *out << "}";
+}
 
 // The controller over every control of the window, headless; the lines it writes to the system log
 // are kept in `logged` instead.
