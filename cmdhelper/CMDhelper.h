@@ -45,7 +45,7 @@ class CMDhelper {
     bool copyFromToDir(const std::string& source, const std::string& destination);
 
   protected:
-    // Part of the class's interface; no operation reads or writes them.
+    // Declared with the class; no operation reads or writes them.
     std::string extensionsDirectory;
     void* sender = nullptr;  // an object of any class
     std::string sourcePath;

@@ -16,7 +16,7 @@ constexpr const char* kNoHostNameLine =
     "; no alias of ns: this machine's short host name is unknown";
 
 // The host name from the output of "/bin/hostname -s": all but its last character, the line feed.
-// Empty when the command gave no output or none at all.
+// Empty when the output is empty or absent.
 std::string shortHostName(const std::optional<std::string>& hostText) {
     if (!hostText || hostText->empty()) return "";
     return hostText->substr(0, hostText->size() - 1);

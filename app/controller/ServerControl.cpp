@@ -68,6 +68,7 @@ int VPN_VantorelAppDelegate::killVPND() {
     }
     if (ids.kept.empty()) return 1;
 
+    // The command, one more blank, then the ids: "kill -9", two blanks, the ids.
     const std::string killLine = std::string("kill -9 ") + " " + ids.kept;
     foundation::systemLog(killLine);
     runAsRoot(killLine);

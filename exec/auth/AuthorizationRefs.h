@@ -1,7 +1,8 @@
 // Issues and checks the authorization references of an AuthorizationServices implementation.
 #pragma once
 
-#include <memory>
+#include <cstddef>
+#include <cstdint>
 #include <set>
 
 #include "exec/auth/AuthorizationServices.h"

@@ -1,4 +1,5 @@
-// Test double: records every privileged run and answers it from a script, running nothing.
+// Test doubles of the authorization services, which run nothing: one records every privileged run
+// and answers it from a script, the other refuses every run.
 #pragma once
 
 #include <functional>

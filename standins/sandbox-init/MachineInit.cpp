@@ -1,5 +1,5 @@
 // The life of a sandbox machine's PID 1: boot, reap every process, shut down on request.
-#include "MachineInit.h"
+#include "standins/sandbox-init/MachineInit.h"
 
 #include <fcntl.h>
 #include <signal.h>

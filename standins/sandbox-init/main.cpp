@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "MachineInit.h"
+#include "standins/sandbox-init/MachineInit.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 namespace vpnd {
 
-// The account's user name: the "User" of the users file, whose "Password" must be there too,
-// once the CHAP secrets file holds an entry for that user. Throws ConfigurationError otherwise;
-// no message carries a password.
+// The account's user name: the non-empty "User" of the users file, which must hold a non-empty
+// "Password" too, and which must be the client of an entry in the CHAP secrets file as pppd reads
+// it. Throws ConfigurationError otherwise; no message carries a password.
 std::string vpnAccountName(const std::string& usersFile, const std::string& chapSecretsFile);
 
 }  // namespace vpnd

@@ -15,8 +15,6 @@ class QtButton final : public Button {
     // setChecked emits toggled, never clicked, and only clicked sends the button's action.
     void setState(int state) override { checkBox_.setChecked(state != NSOffState); }
 
-    QCheckBox& widget() const { return checkBox_; }
-
   private:
     QCheckBox& checkBox_;
 };

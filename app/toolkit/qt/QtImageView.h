@@ -27,8 +27,6 @@ class QtImageView final : public ImageView {
     // A picture that cannot be loaded empties the view and is reported on standard error.
     void setImageNamed(const std::string& name) override;
 
-    QLabel& widget() const { return label_; }
-
   private:
     QLabel& label_;
     std::string resourceFolder_;

@@ -22,8 +22,6 @@ class QtWidgetTextField : public Interface {
     void setEnabled(bool enabled) override { widget_.setEnabled(enabled); }
     bool isEnabled() const override { return widget_.isEnabled(); }
 
-    Widget& widget() const { return widget_; }
-
   private:
     Widget& widget_;
 };
