@@ -12,7 +12,7 @@ namespace foundation {
 // "<bundle>/Contents/Resources". The executable lives in "<bundle>/Contents/MacOS", both in the
 // build tree and in an installed copy, so the running program finds its bundle from its own path.
 class Bundle {
-public:
+  public:
     // The bundle of the running executable.
     static Bundle mainBundle();
 
@@ -30,7 +30,7 @@ public:
     // The string under `key` in the information dictionary, or nullopt.
     std::optional<std::string> objectForInfoDictionaryKey(const std::string& key) const;
 
-private:
+  private:
     std::string contentsPath_;
 };
 

@@ -17,7 +17,7 @@ namespace foundation {
 // boolean where an integer belongs is seen as such. Any other kind read from a file (real, date,
 // data) is an OtherKind: present, but of no kind the program uses.
 class PlistValue {
-public:
+  public:
     using Array = std::vector<PlistValue>;
     using Dictionary = std::map<std::string, PlistValue, std::less<>>;
     struct OtherKind {
@@ -45,7 +45,7 @@ public:
     using Storage = std::variant<std::string, std::int64_t, bool, Array, Dictionary, OtherKind>;
     const Storage& storage() const { return storage_; }
 
-private:
+  private:
     Storage storage_;
 };
 

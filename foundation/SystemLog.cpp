@@ -50,7 +50,8 @@ void systemLog(std::string_view message) {
     }
 }
 
-ScopedLogSink::ScopedLogSink(Sink sink) : previous_(std::exchange(currentSink(), std::move(sink))) {}
+ScopedLogSink::ScopedLogSink(Sink sink)
+    : previous_(std::exchange(currentSink(), std::move(sink))) {}
 
 ScopedLogSink::~ScopedLogSink() { currentSink() = std::move(previous_); }
 

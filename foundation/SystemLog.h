@@ -12,14 +12,14 @@ void systemLog(std::string_view message);
 
 // While it lives, every systemLog line goes to `sink` instead of the system log (for tests).
 class ScopedLogSink {
-public:
+  public:
     using Sink = std::function<void(std::string_view message)>;
     explicit ScopedLogSink(Sink sink);
     ~ScopedLogSink();
     ScopedLogSink(const ScopedLogSink&) = delete;
     ScopedLogSink& operator=(const ScopedLogSink&) = delete;
 
-private:
+  private:
     Sink previous_;
 };
 

@@ -7,8 +7,8 @@ UserDefaults::UserDefaults()
                                             QStringLiteral("VPN Quillon"))) {}
 
 UserDefaults::UserDefaults(const std::string& filePath)
-    : settings_(std::make_unique<QSettings>(QString::fromStdString(filePath),
-                                            QSettings::IniFormat)) {}
+    : settings_(
+          std::make_unique<QSettings>(QString::fromStdString(filePath), QSettings::IniFormat)) {}
 
 bool UserDefaults::boolForKey(const std::string& key) const {
     return settings_->value(QString::fromStdString(key), false).toBool();

@@ -9,7 +9,7 @@
 namespace foundation {
 
 class UserDefaults {
-public:
+  public:
     // The current user's preferences for this application.
     UserDefaults();
     // Preferences kept in the given file (tests, or a second profile).
@@ -20,7 +20,7 @@ public:
     // Stored at once, so the value is found again at the next launch.
     void setBoolForKey(bool value, const std::string& key);
 
-private:
+  private:
     std::unique_ptr<QSettings> settings_;
 };
 

@@ -14,8 +14,8 @@ std::optional<std::string> VPN_VantorelAppDelegate::runAsRoot(const std::string&
 
 std::optional<std::string> VPN_VantorelAppDelegate::installStagingFileWithCommandTo(
     const std::string& stagingPath, const std::string& command, const std::string& destination) {
-    auto result =
-        runAsRoot(command + " " + exec::shellQuote(stagingPath) + " " + exec::shellQuote(destination));
+    auto result = runAsRoot(command + " " + exec::shellQuote(stagingPath) + " " +
+                            exec::shellQuote(destination));
     exec::removeStagingFile(stagingPath);
     return result;
 }

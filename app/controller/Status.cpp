@@ -26,5 +26,5 @@ void VPN_VantorelAppDelegate::setState() {
         field->setEnabled(!running);
     }
     useWABButton->setState(foundation::fileExistsAtPath(kDnsAddOnFolder) ? toolkit::NSOnState
-                                                                          : toolkit::NSOffState);
+                                                                         : toolkit::NSOffState);
 }

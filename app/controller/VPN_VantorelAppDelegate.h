@@ -25,7 +25,7 @@ struct ControllerServices {
 };
 
 class VPN_VantorelAppDelegate {
-public:
+  public:
     explicit VPN_VantorelAppDelegate(ControllerServices services);
 
     VPN_VantorelAppDelegate(const VPN_VantorelAppDelegate&) = delete;
@@ -89,7 +89,7 @@ public:
                                                                const std::string& command,
                                                                const std::string& destination);
 
-private:
+  private:
     void showDonationReminder();
     void showVersion();
 

@@ -11,7 +11,7 @@ inline constexpr int NSAlertAlternateReturn = 0;
 inline constexpr int NSAlertOtherReturn = -1;
 
 class AlertPanel {
-public:
+  public:
     virtual ~AlertPanel() = default;
     // NSRunAlertPanel: blocks until a button is pressed; an absent title gives no button. Returns
     // NSAlertDefaultReturn, NSAlertAlternateReturn or NSAlertOtherReturn.

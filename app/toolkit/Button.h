@@ -7,7 +7,7 @@ inline constexpr int NSOffState = 0;
 inline constexpr int NSOnState = 1;
 
 class Button {
-public:
+  public:
     virtual ~Button() = default;
     // 1 for on, 0 for off; inside the button's own action it already shows the new state.
     virtual int state() const = 0;

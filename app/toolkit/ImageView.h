@@ -6,7 +6,7 @@
 namespace toolkit {
 
 class ImageView {
-public:
+  public:
     virtual ~ImageView() = default;
     // imageNamed: then setImage: — `name` is a picture's file name in the resource folder.
     virtual void setImageNamed(const std::string& name) = 0;

@@ -6,7 +6,7 @@
 namespace toolkit {
 
 class TextField {
-public:
+  public:
     virtual ~TextField() = default;
     // The text exactly as typed; the empty string when the field holds nothing. A disabled field
     // still answers.

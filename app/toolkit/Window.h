@@ -4,7 +4,7 @@
 namespace toolkit {
 
 class Window {
-public:
+  public:
     virtual ~Window() = default;
 };
 

@@ -6,7 +6,7 @@
 namespace toolkit {
 
 class Workspace {
-public:
+  public:
     virtual ~Workspace() = default;
     // False when the address could not be handed to a browser.
     virtual bool openURL(const std::string& url) = 0;

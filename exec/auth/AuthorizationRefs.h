@@ -12,14 +12,14 @@ namespace exec {
 // Each reference is a distinct live object until it is freed; a freed or foreign reference is
 // invalid.
 class AuthorizationRefs {
-public:
+  public:
     AuthorizationRef issue();
     bool isLive(AuthorizationRef authorization) const;
     // False when the reference was not live.
     bool release(AuthorizationRef authorization);
     std::size_t liveCount() const { return live_.size(); }
 
-private:
+  private:
     std::set<AuthorizationRef> live_;
     std::uintptr_t nextSerial_ = 1;
 };

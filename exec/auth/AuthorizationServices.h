@@ -24,7 +24,7 @@ using AuthorizationRef = AuthorizationOpaqueRef*;
 // Mirrors AuthorizationCreate, AuthorizationExecuteWithPrivileges and AuthorizationFree of the
 // Mac's Security framework: the reference holds no right until a tool is run through it.
 class AuthorizationServices {
-public:
+  public:
     virtual ~AuthorizationServices() = default;
 
     // AuthorizationCreate with no rights, no environment and default flags; asks nothing.

@@ -7,14 +7,14 @@
 namespace exec {
 
 class DirectAuthorization final : public AuthorizationServices {
-public:
+  public:
     OSStatus create(AuthorizationRef* authorization) override;
     OSStatus executeWithPrivileges(AuthorizationRef authorization, const char* pathToTool,
                                    AuthorizationFlags options, char* const* arguments,
                                    std::FILE** communicationsPipe) override;
     OSStatus free(AuthorizationRef authorization, AuthorizationFlags flags) override;
 
-private:
+  private:
     AuthorizationRefs refs_;
 };
 

@@ -12,7 +12,7 @@
 namespace exec {
 
 class RecordingAuthorization final : public AuthorizationServices {
-public:
+  public:
     struct Invocation {
         AuthorizationRef authorization;
         std::string tool;
@@ -42,7 +42,7 @@ public:
     const std::vector<AuthorizationFlags>& freeFlags() const { return freeFlags_; }
     std::size_t liveReferences() const { return refs_.liveCount(); }
 
-private:
+  private:
     Responder responder_;
     AuthorizationRefs refs_;
     std::vector<Invocation> invocations_;
@@ -52,7 +52,7 @@ private:
 
 // Test double: every privileged run is refused, as when the administrator dialog is dismissed.
 class RefusingAuthorization final : public AuthorizationServices {
-public:
+  public:
     OSStatus create(AuthorizationRef* authorization) override;
     OSStatus executeWithPrivileges(AuthorizationRef authorization, const char* pathToTool,
                                    AuthorizationFlags options, char* const* arguments,
@@ -61,7 +61,7 @@ public:
 
     int attempts() const { return attempts_; }
 
-private:
+  private:
     AuthorizationRefs refs_;
     int attempts_ = 0;
 };
