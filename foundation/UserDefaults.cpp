@@ -1,5 +1,7 @@
 #include "foundation/UserDefaults.h"
 
+#include <iostream>
+
 namespace foundation {
 
 UserDefaults::UserDefaults()
@@ -17,6 +19,11 @@ bool UserDefaults::boolForKey(const std::string& key) const {
 void UserDefaults::setBoolForKey(bool value, const std::string& key) {
     settings_->setValue(QString::fromStdString(key), value);
     settings_->sync();
+    if (settings_->status() != QSettings::NoError) {
+        std::cerr << "VPN Quillon: cannot save the preferences in "
+                  << settings_->fileName().toStdString() << "; \"" << key
+                  << "\" will be asked again at the next launch\n";
+    }
 }
 
 }  // namespace foundation

@@ -17,7 +17,8 @@ class UserDefaults {
 
     // False for an absent key.
     bool boolForKey(const std::string& key) const;
-    // Stored at once, so the value is found again at the next launch.
+    // Stored at once, so the value is found again at the next launch; a failure to store it is
+    // reported on standard error.
     void setBoolForKey(bool value, const std::string& key);
 
   private:

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "tests/support/TemporaryFolder.h"
 
 namespace foundation {
@@ -36,6 +38,20 @@ TEST(UserDefaults, StoredFalseReadsFalse) {
     UserDefaults(file).setBoolForKey(false, "donated");
 
     EXPECT_FALSE(UserDefaults(file).boolForKey("donated"));
+}
+
+TEST(UserDefaults, FailureToStoreIsReportedOnStandardError) {
+    testsupport::TemporaryFolder folder;
+    const std::string plainFile = folder / "not-a-folder";
+    ASSERT_TRUE(std::ofstream(plainFile) << "x");
+    UserDefaults defaults(plainFile + "/defaults.ini");
+
+    testing::internal::CaptureStderr();
+    defaults.setBoolForKey(true, "donated");
+    const std::string said = testing::internal::GetCapturedStderr();
+
+    EXPECT_NE(said.find("cannot save the preferences"), std::string::npos) << said;
+    EXPECT_NE(said.find("donated"), std::string::npos) << said;
 }
 
 }  // namespace
