@@ -11,23 +11,13 @@
 #include <stdexcept>
 
 #include "bench/Timing.h"
+#include "foundation/FileContents.h"
 
 extern char** environ;
 
 namespace bench {
 
 namespace {
-
-std::string readToEnd(int fd) {
-    std::string bytes;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t received = ::read(fd, buffer, sizeof buffer);
-        if (received < 0 && errno == EINTR) continue;
-        if (received <= 0) return bytes;
-        bytes.append(buffer, static_cast<std::size_t>(received));
-    }
-}
 
 // posix_spawn's file actions that put the write end of a pipe on standard output; both ends are
 // close-on-exec, so the program keeps only its standard output.
@@ -51,8 +41,9 @@ class OutputToPipe {
 
 ChildRun runToExit(const std::vector<std::string>& command, char* const* environment) {
     std::vector<char*> arguments;
-    for (const std::string& argument : command)
+    for (const std::string& argument : command) {
         arguments.push_back(const_cast<char*>(argument.c_str()));
+    }
     arguments.push_back(nullptr);
     const std::string& program = command.front();
 
@@ -69,7 +60,7 @@ ChildRun runToExit(const std::vector<std::string>& command, char* const* environ
         throw std::runtime_error("cannot start " + program);
     }
     ChildRun run{};
-    run.output = readToEnd(pipe[0]);
+    const std::optional<std::string> output = foundation::readToEnd(pipe[0]);
     ::close(pipe[0]);
     run.secondsToEndOfOutput = secondsSince(start);
     int status = 0;
@@ -78,6 +69,8 @@ ChildRun runToExit(const std::vector<std::string>& command, char* const* environ
         if (errno != EINTR) throw std::runtime_error("cannot wait for " + program);
     }
     run.secondsToExit = secondsSince(start);
+    if (!output) throw std::runtime_error("cannot read the output of " + program);
+    run.output = *output;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         throw std::runtime_error(program + " did not exit cleanly");
     }

@@ -1,6 +1,6 @@
 // Launch to first frame and peak memory of the application against a minimal Qt Widgets window,
-// measured in the same run and reported as ratios against their targets; beside them the daemon
-// query alone, which every launch runs before the window shows.
+// measured in the same run and reported as ratios against their targets; beside them the window
+// layout shown alone and the daemon query alone, which every launch runs before the window shows.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -79,12 +79,14 @@ void runsToExit(benchmark::State& state, const std::vector<std::string>& command
 
 constexpr const char* kApplication = "launch_to_first_frame/app";
 constexpr const char* kBaseline = "launch_to_first_frame/baseline";
+constexpr const char* kLayoutAlone = "launch_to_first_frame/layout_alone";
 constexpr const char* kDaemonQueryAlone = "daemon_query";
 
 void registerBenchmarks() {
     const std::pair<const char*, std::vector<std::string>> commands[] = {
         {kApplication, {QUILLON_APP_EXECUTABLE}},
         {kBaseline, {QUILLON_BASELINE_EXECUTABLE}},
+        {kLayoutAlone, {QUILLON_LAYOUT_ALONE_EXECUTABLE}},
         {kDaemonQueryAlone, {"/bin/sh", "-c", kDaemonQuery}},
     };
     for (const auto& [name, command] : commands) {
@@ -110,6 +112,12 @@ int main(int argc, char** argv) {
     }
     std::printf("\n");
     bench::printRatio("launch to first frame", app->time, baseline->time, "ms", kLaunchTimeTarget);
+    if (const auto* layout = reporter.figures(kLayoutAlone)) {
+        std::printf(
+            "  the window layout alone, shown with nothing of the launch sequence, %.1f ms: "
+            "ratio %.2f\n",
+            layout->time, layout->time / baseline->time);
+    }
     if (const auto* query = reporter.figures(kDaemonQueryAlone)) {
         std::printf(
             "  of which the daemon query of the status display, %.1f ms alone: "

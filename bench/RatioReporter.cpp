@@ -1,8 +1,13 @@
 #include "bench/RatioReporter.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 namespace bench {
+
+RatioReporter::RatioReporter()
+    : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     ConsoleReporter::ReportRuns(runs);

@@ -18,6 +18,9 @@ class RatioReporter final : public benchmark::ConsoleReporter {
         std::map<std::string, double> counters;
     };
 
+    // In colour only on a terminal.
+    RatioReporter();
+
     void ReportRuns(const std::vector<Run>& runs) override;
 
     // nullptr when the benchmark did not run or failed.

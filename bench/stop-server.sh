@@ -4,11 +4,11 @@
 # baseline.
 query="ps -Ajc | grep vpnd | tr -s ' ' | cut -d ' ' -f 2"
 /bin/sh -c 'rm -Rf /Library/StartupItems/VPN'
-# The dot keeps the output's last line feed from the command substitution.
-ids=$(/bin/sh -c "$query" && echo .)
-ids=${ids%.}
+ids=$(/bin/sh -c "$query")
+# The command substitution drops the output's last line feed; the kill line has it back.
 if [ -n "$ids" ]; then
-    /bin/sh -c "kill -9  $ids"
+    /bin/sh -c "kill -9  $ids
+"
 fi
 if [ -z "$(/bin/sh -c "$query")" ]; then
     /bin/sh -c '/bin/rm -f /var/log/ppp/vpnd.log'
