@@ -1,11 +1,17 @@
 #include "exec/ProcessSpawn.h"
 
 #include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <vector>
+
+extern char** environ;
 
 namespace exec {
 
@@ -74,6 +80,65 @@ void waitFor(pid_t pid) {
     }
 }
 
+// Starts a program whose parent is a short-lived intermediate process, so that it is handed to
+// init at once. The intermediate shares this process's memory (CLONE_VM) on a stack of its own,
+// and this process is suspended while it runs (CLONE_VFORK): no copy of the address space is
+// made, which a fork of a large program, such as the application with Qt loaded, makes costly.
+// It only calls posix_spawn, which starts the program the same way, and leaves.
+class OrphanLaunch {
+  public:
+    OrphanLaunch(const char* path, char* const* argv, int outputFd) : path_(path), argv_(argv) {
+        ::posix_spawn_file_actions_init(&actions_);
+        // The program's standard output; every other descriptor of the pipes is close-on-exec.
+        ::posix_spawn_file_actions_adddup2(&actions_, outputFd, STDOUT_FILENO);
+        ::posix_spawnattr_init(&attributes_);
+    }
+    ~OrphanLaunch() {
+        ::posix_spawnattr_destroy(&attributes_);
+        ::posix_spawn_file_actions_destroy(&actions_);
+    }
+    OrphanLaunch(const OrphanLaunch&) = delete;
+    OrphanLaunch& operator=(const OrphanLaunch&) = delete;
+
+    // True when the program was started.
+    bool run() {
+        // No signal handler of this process may run in the intermediate; the program gets this
+        // process's signal mask, as a forked child would.
+        sigset_t all;
+        sigset_t previous;
+        ::sigfillset(&all);
+        ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+        ::posix_spawnattr_setsigmask(&attributes_, &previous);
+        ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK);
+
+        const std::unique_ptr<char[]> stack(new char[kIntermediateStackSize]);
+        const pid_t intermediate =
+            ::clone(&OrphanLaunch::intermediate, stack.get() + kIntermediateStackSize,
+                    CLONE_VM | CLONE_VFORK | SIGCHLD, this);
+        ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        if (intermediate < 0) return false;
+        waitFor(intermediate);
+        return spawnError_ == 0;
+    }
+
+  private:
+    static constexpr std::size_t kIntermediateStackSize = 256 * 1024;
+
+    static int intermediate(void* self) {
+        auto& launch = *static_cast<OrphanLaunch*>(self);
+        pid_t program = 0;
+        launch.spawnError_ = ::posix_spawn(&program, launch.path_, &launch.actions_,
+                                           &launch.attributes_, launch.argv_, environ);
+        return 0;
+    }
+
+    const char* path_;
+    char* const* argv_;
+    posix_spawn_file_actions_t actions_;
+    posix_spawnattr_t attributes_;
+    int spawnError_ = 0;
+};
+
 }  // namespace
 
 std::optional<ChildProcess> spawnChildWithOutputPipe(const char* path, char* const* arguments) {
@@ -98,35 +163,16 @@ std::optional<ChildProcess> spawnChildWithOutputPipe(const char* path, char* con
 
 std::optional<int> spawnOrphanWithOutputPipe(const char* path, char* const* arguments) {
     const std::vector<char*> argv = argumentVector(path, arguments);
-    const auto pipes = makePipes();
-    if (!pipes) return std::nullopt;
-    const pid_t intermediate = ::fork();
-    if (intermediate < 0) {
-        closeAll(*pipes);
+    int output[2];
+    if (::pipe2(output, O_CLOEXEC) != 0) return std::nullopt;
+    OrphanLaunch launch(path, argv.data(), output[1]);
+    const bool started = launch.run();
+    ::close(output[1]);
+    if (!started) {
+        ::close(output[0]);
         return std::nullopt;
     }
-    if (intermediate == 0) {
-        // The intermediate child forks the program and leaves at once, so the program is
-        // re-parented to init, which reaps it.
-        const pid_t program = ::fork();
-        if (program == 0) execInChild(path, argv.data(), pipes->output[1], pipes->error[1]);
-        ::_exit(program < 0 ? 127 : 0);
-    }
-    ::close(pipes->output[1]);
-    ::close(pipes->error[1]);
-    int status = 0;
-    while (::waitpid(intermediate, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        ::close(pipes->error[0]);
-        ::close(pipes->output[0]);
-        return std::nullopt;
-    }
-    if (execFailed(pipes->error[0])) {
-        ::close(pipes->output[0]);
-        return std::nullopt;
-    }
-    return pipes->output[0];
+    return output[0];
 }
 
 }  // namespace exec

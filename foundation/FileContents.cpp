@@ -10,6 +10,20 @@ namespace foundation {
 
 namespace {
 
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+}  // namespace
+
 // Read through the descriptor so that a read error is told apart from the end of the file, which a
 // stream would not do.
 std::optional<std::string> readToEnd(int fd) {
@@ -25,20 +39,6 @@ std::optional<std::string> readToEnd(int fd) {
         bytes.append(buffer, static_cast<std::size_t>(received));
     }
 }
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-}  // namespace
 
 std::optional<std::string> contentsOfFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -10,6 +10,10 @@ namespace foundation {
 // The bytes of a regular file, or nullopt when it cannot be opened or read.
 std::optional<std::string> contentsOfFile(const std::string& path);
 
+// The bytes read from the descriptor `fd` until its end (a file, a pipe), or nullopt on a read
+// error.
+std::optional<std::string> readToEnd(int fd);
+
 // Writes `bytes` to `path` through a temporary file in the same folder that then replaces the
 // path, as a Cocoa atomic write does. The new file gets the ordinary mode of a new file (0666 less
 // the umask). False when any step fails; no temporary file is left behind.

@@ -1,0 +1,262 @@
+// The cost of a start (startServer) and of a stop (stopServer) of the controller, running its
+// lines for real with the direct authorization, against shell scripts that run the same lines,
+// measured in the same run and reported as ratios against their target. Runs as root inside a
+// sandbox machine only: it starts and kills the real daemon and writes the machine's system
+// folders.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "bench/ChildRun.h"
+#include "bench/RatioReporter.h"
+#include "bench/Timing.h"
+#include "exec/auth/DirectAuthorization.h"
+#include "foundation/FileManager.h"
+#include "tests/support/ControllerHarness.h"
+
+namespace {
+
+constexpr double kTarget = 1.10;
+
+constexpr const char* kStartupItem = "/Library/StartupItems/VPN";
+constexpr const char* kDaemonLog = "/var/log/ppp/vpnd.log";
+constexpr const char* kRemoteAccessConfiguration =
+    "/Library/Preferences/SystemConfiguration/com.apple.RemoteAccessServers.plist";
+
+// The daemon's processes as the kernel lists them: `live` counts those not yet ended, `listed`
+// also the ended ones that their parent has not reaped yet.
+struct DaemonProcesses {
+    int live = 0;
+    int listed = 0;
+};
+
+DaemonProcesses daemonProcesses() {
+    DaemonProcesses found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // "pid (name) state ...": the name may itself hold blanks and parentheses.
+        const auto open = line.find('(');
+        const auto close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close + 2 >= line.size()) {
+            continue;
+        }
+        if (line.compare(open + 1, close - open - 1, "vpnd") != 0) continue;
+        ++found.listed;
+        if (line[close + 2] != 'Z' && line[close + 2] != 'X') ++found.live;
+    }
+    return found;
+}
+
+// Waits a little for the daemon's processes to settle to `expected` live ones and no ended one
+// (the daemon's launching process ends after it, a killed one is reaped by the machine's init), so
+// that every measurement starts from the same process list. Answers what it saw last.
+DaemonProcesses settledDaemonProcesses(int expected) {
+    DaemonProcesses found;
+    for (int tries = 0; tries < 200; ++tries) {
+        found = daemonProcesses();
+        if (found.live == expected && found.listed == expected) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return found;
+}
+
+// A way to start and stop the server; each call answers the seconds it took.
+struct ServerSwitch {
+    virtual ~ServerSwitch() = default;
+    virtual double start() = 0;
+    virtual double stop() = 0;
+    // What the last stop reported to the user, if anything.
+    virtual std::string complaint() const { return {}; }
+};
+
+// The controller over headless controls, as the window's start/stop control drives it.
+class ControllerSwitch final : public ServerSwitch {
+  public:
+    ControllerSwitch() : harness_(authorization_, QUILLON_BUNDLE_CONTENTS) {
+        harness_.createAuthorization(authorization_);
+    }
+
+    // Saves a valid form once, so that the daemon finds its configuration and account files.
+    void installConfiguration() {
+        auto& form = harness_.layout;
+        form.userName.setStringValue("roadwarrior");
+        form.passWord.setStringValue("pass word");
+        form.startAddress.setStringValue("10.0.8.10");
+        form.endAddress.setStringValue("10.0.8.20");
+        form.primaryDNS.setStringValue("10.0.8.1");
+        form.secondaryDNS.setStringValue("");
+        form.mydnsSearchDomain.setStringValue("home");
+        form.sharedSecret.setStringValue("shared secret");
+        harness_.controller.saveConfig(nullptr);
+        if (!harness_.alerts.shown().empty() ||
+            !foundation::fileExistsAtPath(kRemoteAccessConfiguration)) {
+            throw std::runtime_error("the configuration was not saved");
+        }
+    }
+
+    double start() override {
+        return bench::secondsOf([this] { harness_.controller.startServer(); });
+    }
+    double stop() override {
+        alertsBefore_ = harness_.alerts.shown().size();
+        return bench::secondsOf([this] { harness_.controller.stopServer(); });
+    }
+    std::string complaint() const override {
+        const auto& shown = harness_.alerts.shown();
+        return shown.size() > alertsBefore_ ? shown.back().message : std::string();
+    }
+
+    std::string resourcePath() const { return harness_.bundle.resourcePath(); }
+
+  private:
+    exec::DirectAuthorization authorization_;
+    testsupport::ControllerHarness harness_;
+    std::size_t alertsBefore_ = 0;
+};
+
+// The same lines from a shell script, each through its own "/bin/sh -c".
+class ScriptSwitch final : public ServerSwitch {
+  public:
+    explicit ScriptSwitch(const std::string& resourcePath) : resourcePath_(resourcePath) {}
+
+    double start() override {
+        return bench::runToExit({"/bin/sh", QUILLON_BENCH_DIR "/start-server.sh", resourcePath_})
+            .secondsToEndOfOutput;
+    }
+    double stop() override {
+        return bench::runToExit({"/bin/sh", QUILLON_BENCH_DIR "/stop-server.sh"})
+            .secondsToEndOfOutput;
+    }
+
+  private:
+    std::string resourcePath_;
+};
+
+void expectDaemonProcesses(int expected, const std::string& when) {
+    const DaemonProcesses found = settledDaemonProcesses(expected);
+    if (found.live != expected || found.listed != expected) {
+        throw std::runtime_error(when + ", " + std::to_string(found.live) +
+                                 " daemon process(es) run and " +
+                                 std::to_string(found.listed - found.live) + " ended one(s) wait");
+    }
+}
+
+// Throws unless the daemon runs once and the startup item and the log are in place.
+void expectStarted() {
+    expectDaemonProcesses(1, "after the start");
+    if (!foundation::fileExistsAtPath(kStartupItem) || !foundation::fileExistsAtPath(kDaemonLog)) {
+        throw std::runtime_error("after the start, the startup item or the log is missing");
+    }
+}
+
+// Throws unless the daemon is gone and the startup item removed. A stop's own re-check may still
+// find the killed daemon before the machine's init has reaped it; that stop keeps the log (and
+// the controller shows its alert). Answers whether that happened, after putting the log away so
+// that the next start runs the same lines.
+bool expectStoppedAndTellRacedRecheck(const ServerSwitch& server) {
+    expectDaemonProcesses(0, "after the stop");
+    if (foundation::fileExistsAtPath(kStartupItem)) {
+        throw std::runtime_error("after the stop, the startup item is left");
+    }
+    const bool logLeft = foundation::fileExistsAtPath(kDaemonLog);
+    const std::string complaint = server.complaint();
+    if (!logLeft && !complaint.empty()) {
+        throw std::runtime_error("after a stop that removed the log, the alert \"" + complaint +
+                                 "\"");
+    }
+    if (logLeft) std::filesystem::remove(kDaemonLog);
+    return logLeft;
+}
+
+enum class Timed { start, stop };
+
+// Each iteration a whole start and stop, each checked; only the `timed` half counts. The counter
+// is the number of stops whose re-check still saw the killed daemon.
+void startAndStop(benchmark::State& state, ServerSwitch* server, Timed timed) {
+    int racedRechecks = 0;
+    for (auto _ : state) {
+        try {
+            const double started = server->start();
+            expectStarted();
+            const double stopped = server->stop();
+            racedRechecks += expectStoppedAndTellRacedRecheck(*server) ? 1 : 0;
+            state.SetIterationTime(timed == Timed::start ? started : stopped);
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
+            break;
+        }
+    }
+    state.counters["raced_rechecks"] = racedRechecks;
+}
+
+// Refuses to run anywhere but in a sandbox machine that has no daemon running yet.
+void expectFreshMachine() {
+    if (::geteuid() != 0) throw std::runtime_error("this benchmark runs as root");
+    if (!foundation::fileExistsAtPath("/Library/StartupItems")) {
+        throw std::runtime_error("this benchmark runs inside a sandbox machine only");
+    }
+    if (daemonProcesses().listed != 0 || foundation::fileExistsAtPath(kStartupItem)) {
+        throw std::runtime_error("the machine's server is already started");
+    }
+}
+
+struct Case {
+    const char* name;
+    ServerSwitch& server;
+    Timed timed;
+};
+
+int benchmarkAgainstScript(int& argc, char** argv, ControllerSwitch& controller,
+                           ScriptSwitch& script) {
+    const Case cases[] = {
+        {"server_start/controller", controller, Timed::start},
+        {"server_start/script", script, Timed::start},
+        {"server_stop/controller", controller, Timed::stop},
+        {"server_stop/script", script, Timed::stop},
+    };
+    for (const Case& each : cases) {
+        benchmark::RegisterBenchmark(each.name, startAndStop, &each.server, each.timed)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(10);
+    }
+    bench::RatioReporter reporter;
+    if (!bench::runBenchmarks(argc, argv, reporter)) return EXIT_FAILURE;
+
+    std::printf("\n");
+    for (const char* what : {"server_start", "server_stop"}) {
+        const auto* measured = reporter.figures(std::string(what) + "/controller");
+        const auto* baseline = reporter.figures(std::string(what) + "/script");
+        if (measured == nullptr || baseline == nullptr) {
+            std::fprintf(stderr, "server control benchmark: %s did not run to its end\n", what);
+            return EXIT_FAILURE;
+        }
+        bench::printRatio(what, measured->time, baseline->time, "ms", kTarget);
+    }
+    return EXIT_SUCCESS;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        expectFreshMachine();
+        ControllerSwitch controller;
+        controller.installConfiguration();
+        ScriptSwitch script(controller.resourcePath());
+        return benchmarkAgainstScript(argc, argv, controller, script);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "server control benchmark: %s\n", error.what());
+        return EXIT_FAILURE;
+    }
+}

@@ -1,0 +1,15 @@
+#!/bin/sh
+# The lines of a stop of the server, each run through its own /bin/sh -c as the controller runs
+# them, the kill line built from the daemon query's output: the server control benchmark's
+# baseline.
+query="ps -Ajc | grep vpnd | tr -s ' ' | cut -d ' ' -f 2"
+/bin/sh -c 'rm -Rf /Library/StartupItems/VPN'
+ids=$(/bin/sh -c "$query")
+# The command substitution drops the output's last line feed; the kill line has it back.
+if [ -n "$ids" ]; then
+    /bin/sh -c "kill -9  $ids
+"
+fi
+if [ -z "$(/bin/sh -c "$query")" ]; then
+    /bin/sh -c '/bin/rm -f /var/log/ppp/vpnd.log'
+fi
