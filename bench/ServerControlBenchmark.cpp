@@ -83,20 +83,12 @@ struct ServerSwitch {
 class ControllerSwitch final : public ServerSwitch {
   public:
     ControllerSwitch() : harness_(authorization_, QUILLON_BUNDLE_CONTENTS) {
-        harness_.createAuthorization(authorization_);
+        harness_.createAuthorization();
     }
 
     // Saves a valid form once, so that the daemon finds its configuration and account files.
     void installConfiguration() {
-        auto& form = harness_.layout;
-        form.userName.setStringValue("roadwarrior");
-        form.passWord.setStringValue("pass word");
-        form.startAddress.setStringValue("10.0.8.10");
-        form.endAddress.setStringValue("10.0.8.20");
-        form.primaryDNS.setStringValue("10.0.8.1");
-        form.secondaryDNS.setStringValue("");
-        form.mydnsSearchDomain.setStringValue("home");
-        form.sharedSecret.setStringValue("shared secret");
+        harness_.fill(testsupport::validSettingsForm());
         harness_.controller.saveConfig(nullptr);
         if (!harness_.alerts.shown().empty() ||
             !foundation::fileExistsAtPath(kRemoteAccessConfiguration)) {

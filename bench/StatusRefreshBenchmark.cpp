@@ -51,7 +51,7 @@ void queries(benchmark::State& state) {
 int main(int argc, char** argv) {
     exec::DirectAuthorization authorization;
     testsupport::ControllerHarness harness(authorization, QUILLON_BUNDLE_CONTENTS);
-    harness.createAuthorization(authorization);
+    harness.createAuthorization();
 
     for (auto* registered : {benchmark::RegisterBenchmark(kRefresh, refreshes, &harness),
                              benchmark::RegisterBenchmark(kQuery, queries)}) {

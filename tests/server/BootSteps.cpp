@@ -11,14 +11,7 @@ TEST(BootSteps, StartTheServerAndQuit) {
     exec::DirectAuthorization authorization;
     testsupport::ControllerHarness harness(authorization, QUILLON_BUNDLE_CONTENTS);
     harness.controller.awakeFromNib();
-    harness.fill({.userName = "roadwarrior",
-                  .passWord = "correct horse",
-                  .startAddress = "10.0.8.10",
-                  .endAddress = "10.0.8.20",
-                  .primaryDNS = "10.0.8.1",
-                  .secondaryDNS = "",
-                  .mydnsSearchDomain = "",
-                  .sharedSecret = "shared secret"});
+    harness.fill(testsupport::validSettingsForm());
 
     harness.controller.startupItem(nullptr);
     harness.controller.applicationWillTerminate(nullptr);

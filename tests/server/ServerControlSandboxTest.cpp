@@ -38,16 +38,7 @@ class ServerControlInSandbox : public testing::Test {
         if (testsupport::insideSandboxMachine()) exec::runShellLineAsUser("pkill -x vpnd");
     }
 
-    void fillValidForm() {
-        harness.fill({.userName = "roadwarrior",
-                      .passWord = "pass word",
-                      .startAddress = "10.0.8.10",
-                      .endAddress = "10.0.8.20",
-                      .primaryDNS = "10.0.8.1",
-                      .secondaryDNS = "",
-                      .mydnsSearchDomain = "home",
-                      .sharedSecret = "shared secret"});
-    }
+    void fillValidForm() { harness.fill(testsupport::validSettingsForm()); }
 
     void expectLook(bool running) {
         EXPECT_EQ(harness.layout.statusText.stringValue(), running ? "Started" : "Stopped");

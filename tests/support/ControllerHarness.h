@@ -53,6 +53,18 @@ struct SettingsForm {
     bool operator==(const SettingsForm&) const = default;
 };
 
+// A form that passes every check, for tests that need the server to start.
+inline SettingsForm validSettingsForm() {
+    return {.userName = "roadwarrior",
+            .passWord = "pass word",
+            .startAddress = "10.0.8.10",
+            .endAddress = "10.0.8.20",
+            .primaryDNS = "10.0.8.1",
+            .secondaryDNS = "",
+            .mydnsSearchDomain = "home",
+            .sharedSecret = "shared secret"};
+}
+
 // A form in a test's failure message: its fields in order, each as a quoted text.
 inline void PrintTo(const SettingsForm& form, std::ostream* out) {
     *out << "{";
