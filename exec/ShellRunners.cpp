@@ -2,28 +2,15 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "exec/ProcessSpawn.h"
 #include "exec/Utf8.h"
+#include "foundation/FileContents.h"
 
 namespace exec {
 
 namespace {
 
 constexpr const char* kShell = "/bin/sh";
-
-std::string readToEnd(int fd) {
-    std::string bytes;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t received = ::read(fd, buffer, sizeof buffer);
-        if (received < 0 && errno == EINTR) continue;
-        if (received <= 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(received));
-    }
-    return bytes;
-}
 
 }  // namespace
 
@@ -33,9 +20,9 @@ std::optional<std::string> runShellLineAsUser(const std::string& line) {
     // nothing waits for it and nothing is left to reap.
     const auto outputFd = spawnOrphanWithOutputPipe(kShell, arguments);
     if (!outputFd) return std::nullopt;
-    std::string output = readToEnd(*outputFd);
+    std::optional<std::string> output = foundation::readToEnd(*outputFd);
     ::close(*outputFd);
-    if (!isValidUtf8(output)) return std::nullopt;
+    if (!output || !isValidUtf8(*output)) return std::nullopt;
     return output;
 }
 

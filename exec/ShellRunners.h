@@ -9,7 +9,8 @@
 namespace exec {
 
 // "/bin/sh" "-c" `line`, its standard output read to the end and decoded as UTF-8. nullopt when the
-// shell cannot be started or the output is not valid UTF-8. The exit status is not looked at.
+// shell cannot be started, its output cannot be read or is not valid UTF-8. The exit status is not
+// looked at.
 std::optional<std::string> runShellLineAsUser(const std::string& line);
 
 // The same line run through `authorization` with administrator rights. The output is read with
