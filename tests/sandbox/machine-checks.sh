@@ -104,7 +104,7 @@ check_mac_shape() {
         stat -c %g /etc/ppp/owned' | tr '\n' ' ')" "0 80 " "the groups of a file given to wheel, then admin"
     expect_eq "$(inside readlink /usr/sbin/chown)" "$(realpath "$(type -P chown)")" \
         "the link /usr/sbin/chown"
-    inside cmp -s /usr/sbin/vpnd "$daemon" || fail "/usr/sbin/vpnd is not the stand-in daemon"
+    inside cmp -s /usr/sbin/vpnd "$daemon" || fail "/usr/sbin/vpnd is not our VPN daemon"
 
     # The next boot puts every piece back as it was, once, and installs the daemon rebuilt since.
     inside sh -c 'sed -i "s/^admin:x:80:/admin:x:999:/" /etc/group && rm -r /Library /usr/sbin/chown'

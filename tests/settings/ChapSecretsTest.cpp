@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "standins/vpnd/PppdSecretsWords.h"
+#include "machine/vpnd/PppdSecretsWords.h"
 
 namespace settings_test {
 namespace {

@@ -15,7 +15,7 @@
 #include "exec/auth/RecordingAuthorization.h"
 #include "foundation/FileContents.h"
 #include "foundation/PropertyList.h"
-#include "standins/vpnd/PppdSecretsWords.h"
+#include "machine/vpnd/PppdSecretsWords.h"
 #include "tests/settings/SettingsBench.h"
 #include "tests/support/Command.h"
 

@@ -14,7 +14,7 @@
 #include "foundation/FileContents.h"
 #include "foundation/FileManager.h"
 #include "foundation/PropertyList.h"
-#include "standins/vpnd/PppdSecretsWords.h"
+#include "machine/vpnd/PppdSecretsWords.h"
 #include "tests/settings/SettingsBench.h"
 #include "tests/settings/XmlPlist.h"
 #include "tests/support/Command.h"

@@ -1,0 +1,39 @@
+#include "machine/vpnd/RunDaemon.h"
+
+#include <sysexits.h>
+
+#include <string>
+#include <system_error>
+
+#include "machine/vpnd/DaemonLog.h"
+#include "machine/vpnd/Detach.h"
+#include "machine/vpnd/ServingReport.h"
+#include "machine/vpnd/StopSignals.h"
+
+namespace vpnd {
+
+int runDaemon(const DaemonFiles& files) {
+    openMissingStandardStreams();
+    const DaemonStart start = prepareDaemonStart(files);
+    const DaemonLog log = DaemonLog::open(start.logFile);
+    if (!start.served) {
+        log.line("cannot start: " + start.refusal);
+        return EX_CONFIG;
+    }
+    if (!log.writesToFile()) return EX_CANTCREAT;
+
+    const StopSignals stopSignals;
+    try {
+        ReadinessNotice readiness = detachFromCaller(log.fd());
+        for (const std::string& line : servingReport(*start.served)) log.line(line);
+        log.line("running");
+        readiness.announce();
+    } catch (const std::system_error& error) {
+        log.line(std::string("cannot start: ") + error.what());
+        return EX_OSERR;
+    }
+    log.line(std::string("stopping on ") + stopSignals.wait());
+    return 0;
+}
+
+}  // namespace vpnd

@@ -1,0 +1,88 @@
+#include "machine/vpnd/ServerConfiguration.h"
+
+#include <arpa/inet.h>
+
+#include "machine/vpnd/KeyPathReader.h"
+
+namespace vpnd {
+
+using foundation::PlistValue;
+
+namespace {
+
+// The same test the application applies before it saves an address.
+bool isIPv4Address(const std::string& text) {
+    in_addr address{};
+    return ::inet_aton(text.c_str(), &address) == 1;
+}
+
+std::vector<std::string> nonEmpty(std::vector<std::string> strings) {
+    std::erase(strings, std::string());
+    return strings;
+}
+
+ServedService servedService(const KeyPathReader& reader, const std::string& name) {
+    // A service that is not a dictionary is reported as such, not by the first key it lacks.
+    reader.dictionary({"Servers", name});
+    ServedService service;
+    service.name = name;
+
+    service.subType = reader.string({"Servers", name, "Interface", "SubType"});
+    if (service.subType != "L2TP" && service.subType != "PPTP") {
+        reader.fail({"Servers", name, "Interface", "SubType"}, "is neither L2TP nor PPTP");
+    }
+    if (service.subType == "L2TP") {
+        reader.nonEmptyString({"Servers", name, "L2TP", "IPSecSharedSecret"});
+    }
+
+    const auto range = reader.strings({"Servers", name, "IPv4", "DestAddressRanges"});
+    if (range.size() != 2 || !isIPv4Address(range[0]) || !isIPv4Address(range[1])) {
+        reader.fail({"Servers", name, "IPv4", "DestAddressRanges"}, "is not two IPv4 addresses");
+    }
+    service.firstAddress = range[0];
+    service.lastAddress = range[1];
+
+    // An empty element stands for a DNS server left out (the secondary one is optional).
+    service.dnsServers =
+        nonEmpty(reader.strings({"Servers", name, "DNS", "OfferedServerAddresses"}));
+    if (service.dnsServers.empty()) {
+        reader.fail({"Servers", name, "DNS", "OfferedServerAddresses"}, "names no DNS server");
+    }
+    for (const std::string& server : service.dnsServers) {
+        if (!isIPv4Address(server)) {
+            reader.fail({"Servers", name, "DNS", "OfferedServerAddresses"},
+                        "holds \"" + server + "\", which is not an IPv4 address");
+        }
+    }
+
+    if (reader.contains({"Servers", name, "DNS", "OfferedSearchDomains"})) {
+        service.searchDomains =
+            nonEmpty(reader.strings({"Servers", name, "DNS", "OfferedSearchDomains"}));
+    }
+    return service;
+}
+
+}  // namespace
+
+std::vector<ServedService> servedServices(const PlistValue::Dictionary& root,
+                                          const std::string& file) {
+    const KeyPathReader reader(root, file);
+    const auto active = reader.strings({"ActiveServers"});
+    if (active.empty()) reader.fail({"ActiveServers"}, "is empty");
+    std::vector<ServedService> services;
+    for (const std::string& name : active) services.push_back(servedService(reader, name));
+    return services;
+}
+
+std::optional<std::string> logFileNamedIn(const PlistValue::Dictionary& root) {
+    const std::string* first =
+        foundation::stringElement(foundation::valueAtKeyPath(root, {"ActiveServers"}), 0);
+    if (!first) return std::nullopt;
+    const PlistValue* logFile =
+        foundation::valueAtKeyPath(root, {"Servers", *first, "Server", "Logfile"});
+    const std::string* path = logFile ? logFile->asString() : nullptr;
+    if (!path || path->empty()) return std::nullopt;
+    return *path;
+}
+
+}  // namespace vpnd

@@ -1,0 +1,173 @@
+// The daemon's run as a process, on temporary files: detaching from the shell that starts it,
+// logging, stopping, and refusing a configuration it cannot serve.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sysexits.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <regex>
+
+#include "exec/ShellQuote.h"
+#include "foundation/FileContents.h"
+#include "tests/machine/ServerFiles.h"
+#include "tests/machine/ShellRun.h"
+#include "tests/support/TemporaryFolder.h"
+
+namespace machine_test {
+namespace {
+
+using foundation::PlistValue;
+using testing::HasSubstr;
+using testing::Not;
+
+// True when this process has no child left running, adopted or its own; those that have ended
+// (such as the daemon's starting process, adopted when its shell ended first) are reaped.
+bool noProcessLeft() {
+    pid_t ended;
+    while ((ended = ::waitpid(-1, nullptr, WNOHANG)) > 0) {
+    }
+    return ended == -1 && errno == ECHILD;
+}
+
+class DaemonProcessTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() { adoptOrphans(); }
+
+    DaemonProcessTest() {
+        ::mkdir((folder / "log").c_str(), 0755);
+        writeFile(users, usersPropertyList());
+        writeFile(chapSecrets, chapSecretsLine());
+    }
+
+    ~DaemonProcessTest() override {
+        if (daemon > 0 && ::kill(daemon, SIGKILL) == 0) waitForEnd(daemon);
+    }
+
+    void writeConfiguration(const PlistValue::Dictionary& root) const {
+        ASSERT_TRUE(foundation::writePropertyListToFile(root, configuration));
+    }
+
+    // The shell words that start the daemon on the test's files.
+    std::string daemonCommand() const {
+        std::string command = exec::shellQuote(DAEMON_PROBE);
+        for (const std::string& argument : {configuration, users, chapSecrets, defaultLog}) {
+            command += " " + exec::shellQuote(argument);
+        }
+        return command;
+    }
+
+    static std::string contents(const std::string& path) {
+        return foundation::contentsOfFile(path).value_or("");
+    }
+
+    // The process id in the daemon's "running" line; 0 when there is none.
+    pid_t runningDaemon() const {
+        std::smatch match;
+        const std::string text = contents(logFile);
+        if (!std::regex_search(text, match, std::regex(R"(vpnd\[([0-9]+)\]: running\n)"))) return 0;
+        return static_cast<pid_t>(std::stol(match[1]));
+    }
+
+    testsupport::TemporaryFolder folder;
+    const std::string configuration = folder / "RemoteAccessServers.plist";
+    const std::string users = folder / "users.plist";
+    const std::string chapSecrets = folder / "chap-secrets";
+    const std::string defaultLog = folder / "default.log";
+    const std::string logFile = folder / "log/vpnd.log";
+    pid_t daemon = 0;
+};
+
+TEST_F(DaemonProcessTest, DetachesFromTheShellThatStartsItAndServesUntilSigterm) {
+    writeConfiguration(validConfiguration(logFile));
+
+    const ShellRun launch = runShell(daemonCommand() + " &");
+    EXPECT_TRUE(launch.outputEnded) << "the daemon kept the shell's output open";
+    EXPECT_EQ(exitCode(launch.status), 0);
+    EXPECT_EQ(launch.output, "");
+
+    // The starting process ends only once the daemon has said what it serves.
+    daemon = runningDaemon();
+    ASSERT_GT(daemon, 0) << contents(logFile);
+    const std::string log = contents(logFile);
+    EXPECT_THAT(log, HasSubstr("vpnd[" + std::to_string(daemon) +
+                               "]: serving com.apple.ppp.pptp (PPTP): addresses 192.168.50.10 to "
+                               "192.168.50.20, DNS servers 192.168.50.1, 8.8.8.8, search domain "
+                               "vpn.example\n"));
+    EXPECT_THAT(log, HasSubstr("]: serving com.apple.ppp.l2tp (L2TP over IPSec): addresses "));
+    EXPECT_THAT(log, HasSubstr("]: VPN account: alice\n"));
+    EXPECT_THAT(log, Not(HasSubstr(kSharedSecret)));
+    EXPECT_THAT(log, Not(HasSubstr(kAccountPassword)));
+
+    const std::string proc = "/proc/" + std::to_string(daemon);
+    EXPECT_EQ(::getsid(daemon), daemon) << "not the leader of a session of its own";
+    EXPECT_EQ(std::filesystem::read_symlink(proc + "/cwd"), "/");
+    for (const auto& descriptor : std::filesystem::directory_iterator(proc + "/fd")) {
+        const auto target = std::filesystem::read_symlink(descriptor.path());
+        const bool isInput = descriptor.path().filename() == "0";
+        EXPECT_EQ(target, isInput ? "/dev/null" : logFile) << "descriptor " << descriptor.path();
+    }
+
+    ASSERT_EQ(::kill(daemon, SIGTERM), 0);
+    const auto ended = waitForEnd(daemon);
+    ASSERT_TRUE(ended) << "still running after SIGTERM";
+    daemon = 0;
+    EXPECT_EQ(exitCode(*ended), 0);
+    EXPECT_THAT(contents(logFile), testing::EndsWith("]: stopping on SIGTERM\n"));
+    EXPECT_TRUE(noProcessLeft());
+}
+
+class RefusedStartTest : public DaemonProcessTest {
+  protected:
+    // Starts the daemon in the foreground and checks that it refused with EX_CONFIG, one line in
+    // `log` and no process left behind; answers that line.
+    std::string refusedLine(const std::string& log) {
+        const ShellRun run = runShell(daemonCommand());
+        EXPECT_TRUE(run.outputEnded);
+        EXPECT_EQ(exitCode(run.status), EX_CONFIG);
+        EXPECT_EQ(run.output, "");
+        EXPECT_TRUE(noProcessLeft());
+        const std::string text = contents(log);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        return text;
+    }
+};
+
+TEST_F(RefusedStartTest, MissingConfigurationInTheDefaultLog) {
+    EXPECT_THAT(refusedLine(defaultLog),
+                testing::EndsWith("]: cannot start: " + configuration + ": no such file\n"));
+}
+
+TEST_F(RefusedStartTest, InvalidConfigurationInTheLogItNames) {
+    PlistValue::Dictionary root = validConfiguration(logFile);
+    replaceAt(root, {"Servers", "com.apple.ppp.l2tp", "DNS"}, std::nullopt);
+    writeConfiguration(root);
+    EXPECT_THAT(refusedLine(logFile),
+                testing::EndsWith("]: cannot start: " + configuration +
+                                  ": Servers/com.apple.ppp.l2tp/DNS is missing\n"));
+}
+
+TEST_F(RefusedStartTest, MissingAccountInTheLogTheConfigurationNames) {
+    writeConfiguration(validConfiguration(logFile));
+    std::filesystem::remove(chapSecrets);
+    EXPECT_THAT(refusedLine(logFile),
+                testing::EndsWith("]: cannot start: " + chapSecrets + ": no such file\n"));
+}
+
+TEST_F(DaemonProcessTest, WithoutAUsableLogSaysSoOnStandardErrorAndDoesNotStart) {
+    const std::string unusable = folder / "missing/vpnd.log";
+    writeConfiguration(validConfiguration(unusable));
+    const ShellRun run = runShell(daemonCommand() + " 2>&1");
+    EXPECT_EQ(exitCode(run.status), EX_CANTCREAT);
+    EXPECT_THAT(run.output, HasSubstr("]: cannot open the log file " + unusable +
+                                      ": No such file or directory\n"));
+    EXPECT_TRUE(noProcessLeft());
+}
+
+}  // namespace
+}  // namespace machine_test
