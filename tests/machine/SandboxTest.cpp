@@ -1,5 +1,5 @@
-// The machine's parts at their system paths inside the sandbox machine: the daemon as the application
-// starts, finds and kills it, the startup-items runner and the startup item.
+// The machine's parts at their system paths inside the sandbox machine: the daemon as the
+// application starts, finds and kills it, the startup-items runner and the startup item.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>

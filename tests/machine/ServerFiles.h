@@ -1,5 +1,5 @@
-// The daemon's input files as the application writes them, with known values, for the machine parts'
-// tests.
+// The daemon's input files as the application writes them, with known values, for the machine
+// parts' tests.
 #pragma once
 
 #include <optional>

@@ -1,5 +1,5 @@
-// Running shell lines and waiting for processes in the machine parts' tests, with deadlines so that a
-// fault shows as a failure instead of a hang.
+// Running shell lines and waiting for processes in the machine parts' tests, with deadlines so that
+// a fault shows as a failure instead of a hang.
 #pragma once
 
 #include <sys/types.h>
