@@ -30,15 +30,26 @@ void closeDescriptorsExcept(std::vector<int> kept) {
     ::close_range(first, ~0U, 0);
 }
 
-// Waits for the daemon's notice; exits 0 on it, or with the daemon's own status when the
-// daemon ended without one.
-[[noreturn]] void exitOnceReady(pid_t daemon, int noticeFd) {
-    char notice = 0;
+// Reads one byte; answers what read(2) answered.
+ssize_t readByte(int fd, char& byte) {
     ssize_t received;
     do {
-        received = ::read(noticeFd, &notice, 1);
+        received = ::read(fd, &byte, 1);
     } while (received < 0 && errno == EINTR);
-    if (received == 1) ::_exit(0);
+    return received;
+}
+
+// Waits for the daemon's notice and then for the end of the notice pipe, so that this process
+// (and with it the caller's shell) ends only once no process of the daemon holds anything it
+// inherited from the caller; exits 0 then, or with the daemon's own status when the daemon ended
+// without a notice.
+[[noreturn]] void exitOnceReady(pid_t daemon, int noticeFd) {
+    char notice = 0;
+    if (readByte(noticeFd, notice) == 1) {
+        while (readByte(noticeFd, notice) > 0) {
+        }
+        ::_exit(0);
+    }
     int status = 0;
     while (::waitpid(daemon, &status, 0) < 0 && errno == EINTR) {
     }
@@ -70,8 +81,10 @@ void ReadinessNotice::announce() {
 }
 
 ReadinessNotice detachFromCaller(int logFd) {
+    // Close-on-exec: a program the daemon starts never holds the notice, so it cannot keep the
+    // caller waiting.
     int notice[2];
-    if (::pipe(notice) != 0) throwSystemError("pipe");
+    if (::pipe2(notice, O_CLOEXEC) != 0) throwSystemError("pipe");
     const pid_t daemon = ::fork();
     if (daemon < 0) throwSystemError("fork");
     if (daemon > 0) {

@@ -22,7 +22,8 @@ class ReadinessNotice {
 };
 
 // Forks. The original process never returns: it waits until the daemon announces that it is ready
-// and exits 0, or, when the daemon ends first, exits with the daemon's status. The daemon returns
+// and no process holds the notice any more, then exits 0; when the daemon ends first, it exits with
+// the daemon's status. The daemon returns
 // from the call in a new session, in the folder "/", with standard input from /dev/null, standard
 // output and error into `logFd`, and every other inherited descriptor closed, so that nothing of
 // the caller's (a shell's output pipe, a terminal) stays open. Throws std::system_error when a step
