@@ -5,9 +5,9 @@
 query="ps -Ajc | grep vpnd | tr -s ' ' | cut -d ' ' -f 2"
 /bin/sh -c 'rm -Rf /Library/StartupItems/VPN'
 ids=$(/bin/sh -c "$query")
-# The command substitution drops the output's last line feed; the kill line has it back.
+# The kill line carries every id, separated by blanks, and ends with a line feed.
 if [ -n "$ids" ]; then
-    /bin/sh -c "kill -9  $ids
+    /bin/sh -c "kill -9  $(echo $ids)
 "
 fi
 if [ -z "$(/bin/sh -c "$query")" ]; then

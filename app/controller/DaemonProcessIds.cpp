@@ -11,19 +11,18 @@ bool isProcessId(std::string_view line) {
 
 }  // namespace
 
-ProcessIdLines keepProcessIdLines(std::string_view listing) {
-    ProcessIdLines result;
+ProcessIds keepProcessIds(std::string_view listing) {
+    ProcessIds result;
     while (!listing.empty()) {
         const std::size_t end = listing.find('\n');
-        const std::size_t length = end == std::string_view::npos ? listing.size() : end + 1;
-        const std::string_view line = listing.substr(0, length);
-        const std::string_view id = line.back() == '\n' ? line.substr(0, line.size() - 1) : line;
-        if (isProcessId(id)) {
-            result.kept += line;
+        const std::string_view line = listing.substr(0, end);
+        if (isProcessId(line)) {
+            if (!result.words.empty()) result.words += ' ';
+            result.words += line;
         } else {
             ++result.dropped;
         }
-        listing.remove_prefix(length);
+        listing.remove_prefix(end == std::string_view::npos ? listing.size() : end + 1);
     }
     return result;
 }

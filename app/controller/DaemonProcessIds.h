@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-struct ProcessIdLines {
-    std::string kept;         // the id lines, each with its line feed, in their order
+struct ProcessIds {
+    std::string words;        // the ids in their order, separated by one blank
     std::size_t dropped = 0;  // lines that were not a process id
 };
 
 // A process id line is a decimal number without a leading zero (so never 0, which would signal
 // the whole process group) of at most ten digits, followed by a line feed or the end of the text.
-ProcessIdLines keepProcessIdLines(std::string_view listing);
+ProcessIds keepProcessIds(std::string_view listing);

@@ -61,15 +61,16 @@ int VPN_VantorelAppDelegate::killVPND() {
     if (!listing || listing->empty()) return 1;
 
     // Any user can shape the process list, so only plain process ids may reach the shell.
-    const ProcessIdLines ids = keepProcessIdLines(*listing);
+    const ProcessIds ids = keepProcessIds(*listing);
     if (ids.dropped > 0) {
         foundation::systemLog("Ignored " + std::to_string(ids.dropped) +
                               " line(s) of the process list that are not process ids");
     }
-    if (ids.kept.empty()) return 1;
+    if (ids.words.empty()) return 1;
 
-    // The command, one more blank, then the ids: "kill -9", two blanks, the ids.
-    const std::string killLine = std::string("kill -9 ") + " " + ids.kept;
+    // The command, one more blank, then the ids: "kill -9", two blanks, the ids. They share one
+    // line, so that every daemon is killed, not only the first.
+    const std::string killLine = std::string("kill -9 ") + " " + ids.words + "\n";
     foundation::systemLog(killLine);
     runAsRoot(killLine);
     return 0;

@@ -107,14 +107,14 @@ INSTANTIATE_TEST_SUITE_P(
     Listings, KillLine,
     testing::Values(
         KillCase{"OneDaemon", "512\n", "kill -9  512\n", false},
-        KillCase{"SeveralDaemons", "512\n4711\n", "kill -9  512\n4711\n", false},
+        KillCase{"SeveralDaemons", "512\n4711\n", "kill -9  512 4711\n", false},
         KillCase{"NothingFound", "", "", false}, KillCase{"LoneLineFeed", "\n", "", true},
         KillCase{"CommandSubstitution", "$(reboot)\n", "", true},
-        KillCase{"InjectedCommandAfterAnId", "512\n; rm -rf /\n77\n", "kill -9  512\n77\n", true},
+        KillCase{"InjectedCommandAfterAnId", "512\n; rm -rf /\n77\n", "kill -9  512 77\n", true},
         KillCase{"ProcessGroupZero", "0\n512\n", "kill -9  512\n", true},
         KillCase{"LeadingZero", "0512\n", "", true}, KillCase{"BlankInside", "512 77\n", "", true},
         KillCase{"TooLong", "12345678901\n", "", true},
-        KillCase{"LastLineWithoutLineFeed", "512\n77", "kill -9  512\n77", false}),
+        KillCase{"LastLineWithoutLineFeed", "512\n77", "kill -9  512 77\n", false}),
     [](const testing::TestParamInfo<KillCase>& info) { return info.param.name; });
 
 TEST(ServerControlRefused, KillRunsAndLogsNothingWhenTheRightIsRefused) {

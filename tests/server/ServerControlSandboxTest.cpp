@@ -4,14 +4,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 
+#include "exec/ShellQuote.h"
+#include "exec/ShellRunners.h"
 #include "exec/auth/RecordingAuthorization.h"
 #include "foundation/FileContents.h"
 #include "foundation/FileManager.h"
 #include "tests/support/ControllerHarness.h"
 #include "tests/support/RunningForReal.h"
 #include "tests/support/SandboxMachine.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -23,6 +28,7 @@ using testing::Not;
 constexpr const char* kItemScript = "/Library/StartupItems/VPN/VPN";
 constexpr const char* kItemParameters = "/Library/StartupItems/VPN/StartupParameters.plist";
 constexpr const char* kDaemonLog = "/var/log/ppp/vpnd.log";
+constexpr const char* kQuery = "ps -Ajc | grep vpnd | tr -s ' ' | cut -d ' ' -f 2";
 
 class ServerControlInSandbox : public testing::Test {
   protected:
@@ -63,16 +69,15 @@ struct stat statusOf(const char* path) {
 
 TEST_F(ServerControlInSandbox, StopRunsItsLinesInOrderAndRemovesTheLogOnceTheDaemonIsGone) {
     // Nothing runs for real: the query answers a daemon that the re-check then no longer finds.
-    const std::string query = "ps -Ajc | grep vpnd | tr -s ' ' | cut -d ' ' -f 2";
     authorization.setResponder([&](const exec::RecordingAuthorization::Invocation& run) {
         return exec::RecordingAuthorization::Reply{exec::errAuthorizationSuccess,
-                                                   run.arguments.back() == query ? "512\n" : ""};
+                                                   run.arguments.back() == kQuery ? "512\n" : ""};
     });
 
     controller.stopServer();
 
     EXPECT_THAT(authorization.shellLines(),
-                testing::ElementsAre("rm -Rf /Library/StartupItems/VPN", query, "kill -9  512\n",
+                testing::ElementsAre("rm -Rf /Library/StartupItems/VPN", kQuery, "kill -9  512\n",
                                      "/bin/rm -f /var/log/ppp/vpnd.log"));
     EXPECT_THAT(logged, testing::ElementsAre("kill -9  512\n"));
     EXPECT_THAT(harness.alerts.shown(), IsEmpty());
@@ -101,6 +106,26 @@ TEST_F(ServerControlInSandbox, StartRunsTheDaemonAndStopRemovesEverything) {
     EXPECT_FALSE(foundation::fileExistsAtPath(kDaemonLog));
     EXPECT_THAT(harness.alerts.shown(), IsEmpty());
     EXPECT_THAT(logged, Contains(HasSubstr("kill -9  ")));
+}
+
+TEST_F(ServerControlInSandbox, StopEndsEveryDaemonTheQueryFinds) {
+    fillValidForm();
+    controller.startupItem(nullptr);
+    ASSERT_TRUE(controller.checkVPND());
+    // A second process named vpnd, as one started by other means would be.
+    testsupport::TemporaryFolder folder;
+    const std::string second = folder / "vpnd";
+    std::filesystem::copy_file("/bin/sleep", second);
+    exec::runShellLineAsUser(exec::shellQuote(second) + " 600 >/dev/null 2>&1 &");
+    ASSERT_EQ(std::ranges::count(exec::runShellLineAsUser(kQuery).value_or(""), '\n'), 2);
+    logged.clear();
+
+    controller.startupItem(nullptr);
+
+    EXPECT_THAT(harness.alerts.shown(), IsEmpty());
+    EXPECT_FALSE(controller.checkVPND());
+    expectLook(false);
+    EXPECT_THAT(logged, Contains(testing::MatchesRegex("kill -9  [0-9]+ [0-9]+\n")));
 }
 
 TEST_F(ServerControlInSandbox, TheDaemonTakesTheAccountOfAUserNameWithABlankAndAQuote) {
@@ -162,9 +187,8 @@ TEST_F(ServerControlInSandbox, AdministratorQueryFindingNothingLeavesTheDecision
     fillValidForm();
     controller.startupItem(nullptr);
     ASSERT_TRUE(controller.checkVPND());
-    const std::string query = "ps -Ajc | grep vpnd | tr -s ' ' | cut -d ' ' -f 2";
     authorization.setResponder(
-        testsupport::runningForReal([&](const std::string& line) { return line != query; }));
+        testsupport::runningForReal([&](const std::string& line) { return line != kQuery; }));
     logged.clear();
     const std::size_t before = authorization.invocations().size();
 
