@@ -33,6 +33,8 @@ bool checkPasswordForCookie(PolkitIdentity* identity, const char* cookie,
     g_signal_connect(session, "completed", G_CALLBACK(noteCompletion), &state);
     polkit_agent_session_initiate(session);
     while (!state.completed) g_main_context_iteration(nullptr, TRUE);
+    // The state ends with this call; the session may live on in GLib's hands a little longer.
+    g_signal_handlers_disconnect_by_data(session, &state);
     g_object_unref(session);
     return state.gained;
 }

@@ -31,12 +31,12 @@ void initiateAuthentication(PolkitAgentListener* listener, const gchar*, const g
                             gpointer userData) {
     GTask* task = g_task_new(listener, cancellable, callback, userData);
     auto* self = reinterpret_cast<QuillonAgentListener*>(listener);
-    // A refusal is a completed authentication that gained nothing; polkitd tells it from a
-    // cancel by the error.
+    // A refusal is a completed authentication that gained nothing; polkitd tells a cancel by
+    // polkit's own error, which pkexec reports as a dismissed request.
     if (self->agent->authenticate(message, cookie, identities)) {
         g_task_return_boolean(task, TRUE);
     } else {
-        g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_CANCELLED,
+        g_task_return_new_error(task, POLKIT_ERROR, POLKIT_ERROR_CANCELLED,
                                 "The administrator dialog was cancelled");
     }
     g_object_unref(task);
