@@ -237,9 +237,10 @@ TEST_F(PolkitInSandbox, NoOtherProcessReachesTheHelperAndItEndsWithTheApplicatio
             exec::AuthorizationRef reference = nullptr;
             user.services.create(&reference);
             exec::OSStatus status = 1;
-            announce(user.run(reference, "echo $PPID", status).substr(0, std::string::npos));
+            announce(user.run(reference, "printf %s $PPID", status));
             // What a process that the application starts holds: no socket of the channel.
-            announce(exec::runShellLineAsUser("ls -l /proc/$$/fd | grep -c socket:").value_or(""));
+            announce(exec::runShellLineAsUser("ls -l /proc/$$/fd | grep -c socket: | tr -d '\\n'")
+                         .value_or("<absent>"));
             ::pause();  // until killed
         },
         [&](pid_t application, int announcements) {
