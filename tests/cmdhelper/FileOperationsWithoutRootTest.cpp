@@ -89,6 +89,48 @@ TEST_P(FileOperationWithDialogDismissed, GivesItsResultTraceAndTree) {
 INSTANTIATE_TEST_SUITE_P(, FileOperationWithDialogDismissed, ::testing::ValuesIn(kRefusedCases),
                          caseName);
 
+// The tool runs and answers with some text, yet changes nothing: the operations that look at the
+// tree answer from what they find there, not from the answer.
+constexpr const char* kToolAnswer = "done\n";
+
+std::vector<TraceEntry> answeredRun(const std::string& tool, const Strings& arguments) {
+    return {executingEntry(tool, arguments), returnedEntry(tool, kToolAnswer),
+            runCMDEntry(tool, arguments)};
+}
+
+const FileOperationCase kAnsweredCases[] = {
+    {.name = "MakeDirFailsForNoFolderWasMade",
+     .setup = {},
+     .operation = makingDir("new"),
+     .result = false,
+     .trace = answeredRun("/bin/mkdir", {"-p", "{dir}/new"}),
+     .absentAfter = {"new"}},
+    {.name = "DeleteFailsForThePathIsStillThere",
+     .setup = withEntries({"file"}),
+     .operation = deleting("file"),
+     .result = false,
+     .trace = answeredRun("/bin/rm", {"-rf", "{dir}/file"}),
+     .presentAfter = {"file"}},
+};
+
+class FileOperationWhoseToolChangesNothing : public ::testing::TestWithParam<FileOperationCase> {};
+
+TEST_P(FileOperationWhoseToolChangesNothing, AnswersFromTheTree) {
+    TemporaryTree tree;
+    if (GetParam().setup) GetParam().setup(tree);
+    inUnprivilegedChild([&] {
+        exec::RecordingAuthorization authorization([](const auto&) {
+            return exec::RecordingAuthorization::Reply{exec::errAuthorizationSuccess, kToolAnswer};
+        });
+        CMDhelper helper(authorization);
+        checkFileOperation(GetParam(), helper, tree);
+        EXPECT_EQ(authorization.invocations().size(), 1u);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(, FileOperationWhoseToolChangesNothing,
+                         ::testing::ValuesIn(kAnsweredCases), caseName);
+
 // The owner and permission tools as the authorization services receive them: "-R" leads only
 // when asked for, and no empty argument stands in for it.
 struct ToolRun {
