@@ -132,7 +132,8 @@ TEST_P(RunnerChoice, FollowsTheRealUserId) {
 
         const auto output = helper.runCMDWithArgs("/bin/echo", std::vector<std::string>{"direct"});
 
-        EXPECT_EQ(output, GetParam().throughTheServices ? "services\n" : "direct\n");
+        const std::string expected = GetParam().throughTheServices ? "services\n" : "direct\n";
+        EXPECT_EQ(output, expected);
         EXPECT_EQ(authorization.invocations().size(), GetParam().throughTheServices ? 1u : 0u);
     });
 }
