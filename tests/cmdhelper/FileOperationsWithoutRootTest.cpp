@@ -73,17 +73,22 @@ const FileOperationCase kRefusedCases[] = {
      .absentAfter = {"dest/a"}},
 };
 
+// Runs the row as a process that is not root, whose tool run the services answer with `reply`.
+void checkWithoutRoot(const FileOperationCase& row, exec::RecordingAuthorization::Reply reply) {
+    TemporaryTree tree;
+    if (row.setup) row.setup(tree);
+    inUnprivilegedChild([&] {
+        exec::RecordingAuthorization authorization([reply](const auto&) { return reply; });
+        CMDhelper helper(authorization);
+        checkFileOperation(row, helper, tree);
+        EXPECT_EQ(authorization.invocations().size(), 1u);
+    });
+}
+
 class FileOperationWithDialogDismissed : public ::testing::TestWithParam<FileOperationCase> {};
 
 TEST_P(FileOperationWithDialogDismissed, GivesItsResultTraceAndTree) {
-    TemporaryTree tree;
-    if (GetParam().setup) GetParam().setup(tree);
-    inUnprivilegedChild([&] {
-        exec::RefusingAuthorization authorization;
-        CMDhelper helper(authorization);
-        checkFileOperation(GetParam(), helper, tree);
-        EXPECT_EQ(authorization.attempts(), 1);
-    });
+    checkWithoutRoot(GetParam(), {exec::errAuthorizationCanceled, ""});
 }
 
 INSTANTIATE_TEST_SUITE_P(, FileOperationWithDialogDismissed, ::testing::ValuesIn(kRefusedCases),
@@ -116,16 +121,7 @@ const FileOperationCase kAnsweredCases[] = {
 class FileOperationWhoseToolChangesNothing : public ::testing::TestWithParam<FileOperationCase> {};
 
 TEST_P(FileOperationWhoseToolChangesNothing, AnswersFromTheTree) {
-    TemporaryTree tree;
-    if (GetParam().setup) GetParam().setup(tree);
-    inUnprivilegedChild([&] {
-        exec::RecordingAuthorization authorization([](const auto&) {
-            return exec::RecordingAuthorization::Reply{exec::errAuthorizationSuccess, kToolAnswer};
-        });
-        CMDhelper helper(authorization);
-        checkFileOperation(GetParam(), helper, tree);
-        EXPECT_EQ(authorization.invocations().size(), 1u);
-    });
+    checkWithoutRoot(GetParam(), {exec::errAuthorizationSuccess, kToolAnswer});
 }
 
 INSTANTIATE_TEST_SUITE_P(, FileOperationWhoseToolChangesNothing,
