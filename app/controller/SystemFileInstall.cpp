@@ -12,8 +12,7 @@ bool installSystemFile(VPN_VantorelAppDelegate& controller, const SystemFile& fi
         return false;
     }
     const bool ran =
-        controller
-            .installStagingFileWithCommandTo(*stagingPath, file.installCommand, file.folder)
+        controller.installStagingFileWithCommandTo(*stagingPath, file.installCommand, file.folder)
             .has_value();
     // A refused install put nothing in place to fix, and a second dialog for it would only be
     // refused again.

@@ -16,8 +16,8 @@ ConversationOutcome converse(toolkit::AdministratorPrompt& prompt,
     const bool answered = prompt.ask(
         request.message, filledIn,
         [&](const toolkit::AdministratorCredentials& credentials) -> std::optional<std::string> {
-            granted = isAdministrator(credentials.name) &&
-                      check(credentials.name, credentials.password);
+            granted =
+                isAdministrator(credentials.name) && check(credentials.name, credentials.password);
             if (granted || ++failures == kTries) return std::nullopt;
             return kWrongCredentials;
         });

@@ -42,8 +42,7 @@ void initiateAuthentication(PolkitAgentListener* listener, const gchar*, const g
     g_object_unref(task);
 }
 
-gboolean initiateAuthenticationFinish(PolkitAgentListener*, GAsyncResult* result,
-                                      GError** error) {
+gboolean initiateAuthenticationFinish(PolkitAgentListener*, GAsyncResult* result, GError** error) {
     return g_task_propagate_boolean(G_TASK(result), error);
 }
 
@@ -82,9 +81,9 @@ std::optional<std::string> ProcessAgent::ensureRegistered() {
     }
     PolkitSubject* self = polkit_unix_process_new_for_owner(::getpid(), 0, ::getuid());
     GError* error = nullptr;
-    registration_ = polkit_agent_listener_register(
-        static_cast<PolkitAgentListener*>(listener_), POLKIT_AGENT_REGISTER_FLAGS_NONE, self,
-        kAgentObjectPath, nullptr, &error);
+    registration_ = polkit_agent_listener_register(static_cast<PolkitAgentListener*>(listener_),
+                                                   POLKIT_AGENT_REGISTER_FLAGS_NONE, self,
+                                                   kAgentObjectPath, nullptr, &error);
     g_object_unref(self);
     if (registration_ != nullptr) return std::nullopt;
     std::string why = "polkit cannot be reached (";
@@ -98,8 +97,8 @@ void ProcessAgent::serveUntilReadable(int fd) { wait_(fd); }
 
 bool ProcessAgent::authenticate(const char* message, const char* cookie, void* identities) {
     ++authenticationsBegun_;
-    ConversationRequest request{.message = message, .administrators = {},
-                                .userName = userName(::getuid())};
+    ConversationRequest request{
+        .message = message, .administrators = {}, .userName = userName(::getuid())};
     for (GList* item = static_cast<GList*>(identities); item != nullptr; item = item->next) {
         auto* identity = static_cast<PolkitIdentity*>(item->data);
         if (!POLKIT_IS_UNIX_USER(identity)) continue;
@@ -108,8 +107,8 @@ bool ProcessAgent::authenticate(const char* message, const char* cookie, void* i
     }
     const ConversationOutcome outcome = converse(
         prompt_, request, [&](const std::string& administrator, const std::string& password) {
-            PolkitIdentity* identity = polkit_unix_user_new_for_name(administrator.c_str(),
-                                                                     nullptr);
+            PolkitIdentity* identity =
+                polkit_unix_user_new_for_name(administrator.c_str(), nullptr);
             if (identity == nullptr) return false;
             const bool gained = checkPasswordForCookie(identity, cookie, password);
             g_object_unref(identity);

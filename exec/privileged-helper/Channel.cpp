@@ -109,8 +109,8 @@ std::optional<Reply> receiveReply(int socket) {
             std::memcpy(&reply.outputFd, CMSG_DATA(header), sizeof(int));
         }
     }
-    const bool whole = received == static_cast<ssize_t>(sizeof status) &&
-                       (message.msg_flags & MSG_CTRUNC) == 0;
+    const bool whole =
+        received == static_cast<ssize_t>(sizeof status) && (message.msg_flags & MSG_CTRUNC) == 0;
     if (!whole) {
         if (reply.outputFd >= 0) ::close(reply.outputFd);
         return std::nullopt;

@@ -53,7 +53,8 @@ LaunchedTool launchTool(const std::vector<std::string>& toolAndArguments) {
     ::posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
     std::vector<char*> argv;
-    for (const std::string& word : toolAndArguments) argv.push_back(const_cast<char*>(word.c_str()));
+    for (const std::string& word : toolAndArguments)
+        argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
     char* environment[] = {const_cast<char*>(kToolPath), nullptr};
 

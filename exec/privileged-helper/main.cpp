@@ -16,8 +16,8 @@ namespace {
 // Standard input and output must be one and the same Unix stream socket: the channel that the
 // application made for this helper alone. Anything else was not started by it.
 bool onPrivateChannel() {
-    struct stat input{};
-    struct stat output{};
+    struct stat input {};
+    struct stat output {};
     if (::fstat(STDIN_FILENO, &input) != 0 || ::fstat(STDOUT_FILENO, &output) != 0) return false;
     if (!S_ISSOCK(input.st_mode) || input.st_ino != output.st_ino || input.st_dev != output.st_dev)
         return false;

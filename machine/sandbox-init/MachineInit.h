@@ -15,8 +15,9 @@ struct BootPlan {
     bool systemServices = false;
 };
 
-// Starts the system services when asked, runs the boot command, and runs the machine until SIGTERM, SIGINT or SIGHUP asks for a shutdown: every process is asked to
-// end, killed after a grace period, and reaped. Returns the exit status for PID 1.
+// Starts the system services when asked, runs the boot command, and runs the machine until SIGTERM,
+// SIGINT or SIGHUP asks for a shutdown: every process is asked to end, killed after a grace period,
+// and reaped. Returns the exit status for PID 1.
 int runMachine(const BootPlan& plan);
 
 }  // namespace sandbox

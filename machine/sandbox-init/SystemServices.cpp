@@ -14,7 +14,8 @@ namespace sandbox {
 namespace {
 
 constexpr const char* kBusFolder = "/run/dbus";
-// Left over from the previous boot, in the machine's copy of /run; the bus refuses to start over it.
+// Left over from the previous boot, in the machine's copy of /run; the bus refuses to start over
+// it.
 constexpr const char* kBusPidFile = "/run/dbus/pid";
 
 // Starts `command` as a child with `childMask`; -1 when it cannot be started.
@@ -54,9 +55,9 @@ void startSystemServices(const sigset_t& childMask) {
         return;
     }
     if (start({"/usr/lib/polkit-1/polkitd", "--no-debug"}, childMask) < 0 ||
-        !run({"/usr/bin/gdbus", "wait", "--system", "--timeout", "10",
-              "org.freedesktop.PolicyKit1"},
-             childMask)) {
+        !run(
+            {"/usr/bin/gdbus", "wait", "--system", "--timeout", "10", "org.freedesktop.PolicyKit1"},
+            childMask)) {
         std::fputs("sandbox-init: polkitd does not serve on the system bus\n", stderr);
     }
 }

@@ -14,8 +14,10 @@ constexpr std::string_view kReadyFdOption = "--ready-fd=";
 constexpr std::string_view kSystemServicesOption = "--system-services";
 
 int usage() {
-    std::fputs("usage: sandbox-init [--ready-fd=N] [--system-services] [--] [BOOT_COMMAND "
-               "[ARGUMENTS...]]\n", stderr);
+    std::fputs(
+        "usage: sandbox-init [--ready-fd=N] [--system-services] [--] [BOOT_COMMAND "
+        "[ARGUMENTS...]]\n",
+        stderr);
     return 2;
 }
 

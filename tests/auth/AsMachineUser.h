@@ -33,13 +33,14 @@ inline bool addMachineUser(const MachineUser& user, bool administrator) {
 using Observations = std::map<std::string, std::string>;
 
 // Runs `scenario` in a forked child with the rights of `name` (its groups included), and gives
-// back what it observed. Keys are single words. `started`, when given, is called in the test's process with the child's
-// pid and a descriptor on which the child's `announce` lines arrive, before the child is waited
-// for. The entry "failure" tells that the child could not run the scenario.
+// back what it observed. Keys are single words. `started`, when given, is called in the test's
+// process with the child's pid and a descriptor on which the child's `announce` lines arrive,
+// before the child is waited for. The entry "failure" tells that the child could not run the
+// scenario.
 inline Observations runAsMachineUser(
     const std::string& name,
-    const std::function<void(Observations&, const std::function<void(const std::string&)>&
-                                                announce)>& scenario,
+    const std::function<void(Observations&,
+                             const std::function<void(const std::string&)>& announce)>& scenario,
     const std::function<void(pid_t child, int announcements)>& started = {}) {
     const passwd* entry = ::getpwnam(name.c_str());
     if (entry == nullptr) return {{"failure", "no user " + name}};
@@ -74,7 +75,8 @@ inline Observations runAsMachineUser(
     std::string report;
     char buffer[4096];
     ssize_t received;
-    while ((received = ::read(results[0], buffer, sizeof buffer)) > 0) report.append(buffer, received);
+    while ((received = ::read(results[0], buffer, sizeof buffer)) > 0)
+        report.append(buffer, received);
     ::close(results[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -87,7 +89,8 @@ inline Observations runAsMachineUser(
         entries.read(value.data(), static_cast<std::streamsize>(size));
         seen[key] = value;
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) seen["failure"] = "the child did not end well";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        seen["failure"] = "the child did not end well";
     return seen;
 }
 

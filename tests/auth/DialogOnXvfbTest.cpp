@@ -80,8 +80,7 @@ class VirtualDisplay {
 // The application as its main builds it, for the user, with the window's controls at hand.
 // `script` runs once the window shows; `announce` tells the test's process of each
 // administrator dialog ("dialog WINDOW-ID") as it appears.
-void runTheApplication(const std::string& display,
-                       const std::function<void(QMainWindow&)>& script,
+void runTheApplication(const std::string& display, const std::function<void(QMainWindow&)>& script,
                        const std::function<void(const std::string&)>& announce) {
     ::setenv("DISPLAY", display.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -106,7 +105,8 @@ void runTheApplication(const std::string& display,
     QObject::connect(&dialogWatch, &QTimer::timeout, [&] {
         QWidget* dialog = nullptr;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget->objectName() == "administratorDialog" && widget->isVisible()) dialog = widget;
+            if (widget->objectName() == "administratorDialog" && widget->isVisible())
+                dialog = widget;
         }
         if (dialog == nullptr || dialog->winId() == announced) return;
         announced = dialog->winId();
@@ -120,8 +120,8 @@ void runTheApplication(const std::string& display,
         }
         QApplication::quit();
     });
-    toolkit::runApplication(application, {authorization.services(), alerts, workspace, defaults,
-                                          bundle});
+    toolkit::runApplication(application,
+                            {authorization.services(), alerts, workspace, defaults, bundle});
 }
 
 std::string text(QMainWindow& window, const char* field) {
@@ -130,7 +130,7 @@ std::string text(QMainWindow& window, const char* field) {
 
 // Owner, group and mode of a file, as "uid:gid mode".
 std::string ownership(const char* path) {
-    struct stat status{};
+    struct stat status {};
     if (::stat(path, &status) != 0) return "missing";
     char mode[8];
     std::snprintf(mode, sizeof mode, "%o", status.st_mode & 07777);
@@ -184,9 +184,9 @@ TEST_F(DialogOnXvfb, TheFirstSaveShowsTheDialogAndThePasswordTypedCompletesIt) {
                 display.name(),
                 [&](QMainWindow& window) {
                     const std::pair<const char*, const char*> form[] = {
-                        {"userName", "vpnuser"},     {"passWord", "s3cret"},
+                        {"userName", "vpnuser"},       {"passWord", "s3cret"},
                         {"startAddress", "10.0.0.20"}, {"endAddress", "10.0.0.30"},
-                        {"primaryDNS", "10.0.0.1"},  {"sharedSecret", "shared"}};
+                        {"primaryDNS", "10.0.0.1"},    {"sharedSecret", "shared"}};
                     for (const auto& [field, value] : form) {
                         window.findChild<QLineEdit*>(field)->setText(value);
                     }
@@ -225,8 +225,7 @@ TEST_F(DialogOnXvfb, ACancelledStartLeavesTheServerStoppedAndTheFormAsTyped) {
                     window.findChild<QLineEdit*>("passWord")->setText("typed password");
                     window.findChild<QLineEdit*>("sharedSecret")->setText("typed secret");
                     QTest::mouseClick(window.findChild<QLabel*>("onSwitch"), Qt::LeftButton);
-                    seen["status"] =
-                        window.findChild<QLabel*>("statusText")->text().toStdString();
+                    seen["status"] = window.findChild<QLabel*>("statusText")->text().toStdString();
                     seen["user"] = text(window, "userName");
                     seen["password"] = text(window, "passWord");
                     seen["secret"] = text(window, "sharedSecret");

@@ -68,16 +68,15 @@ class PolkitInSandbox : public ::testing::Test {
 TEST_F(PolkitInSandbox, TheFirstRunAsksOnceAndTheHelperServesTheReferenceUntilItIsFreed) {
     const Observations seen = runAsMachineUser(kAdministrator.name, [](Observations& seen, auto&) {
         UserSide user;
-        user.prompt.answers = {toolkit::AdministratorCredentials{kAdministrator.name,
-                                                                 kAdministrator.password}};
+        user.prompt.answers = {
+            toolkit::AdministratorCredentials{kAdministrator.name, kAdministrator.password}};
         exec::AuthorizationRef reference = nullptr;
         user.services.create(&reference);
         seen["asks-after-create"] = std::to_string(user.prompt.asks);
         exec::OSStatus status = 1;
         // Longer than one 999-byte read, so the pieces must come back joined.
-        seen["first"] = user.run(reference,
-                                 "id -u; echo $PPID; head -c 2500 /dev/zero | tr '\\0' x; echo",
-                                 status);
+        seen["first"] = user.run(
+            reference, "id -u; echo $PPID; head -c 2500 /dev/zero | tr '\\0' x; echo", status);
         seen["first-status"] = std::to_string(status);
         seen["asks-after-first"] = std::to_string(user.prompt.asks);
         seen["filled-in"] = user.prompt.filledIn.empty() ? "" : user.prompt.filledIn.front();
@@ -135,21 +134,20 @@ class RefusedInSandbox : public PolkitInSandbox,
 
 TEST_P(RefusedInSandbox, RunsNothingAndGivesTheStatusOfTheRefusal) {
     const RefusalCase& refusal = GetParam();
-    const Observations seen =
-        runAsMachineUser(refusal.asker->name, [&](Observations& seen, auto&) {
-            UserSide user;
-            user.prompt.answers.assign(refusal.answers.begin(), refusal.answers.end());
-            exec::AuthorizationRef reference = nullptr;
-            user.services.create(&reference);
-            exec::OSStatus status = 0;
-            seen["output"] = user.run(reference, std::string("touch ") + kMarker, status);
-            seen["status"] = std::to_string(status);
-            seen["filled-in"] = user.prompt.filledIn.empty() ? "-" : user.prompt.filledIn.front();
-            std::string problems;
-            for (const std::string& problem : user.prompt.problems) problems += problem + "|";
-            seen["problems"] = problems;
-            seen["unavailable"] = std::to_string(user.unavailable.size());
-        });
+    const Observations seen = runAsMachineUser(refusal.asker->name, [&](Observations& seen, auto&) {
+        UserSide user;
+        user.prompt.answers.assign(refusal.answers.begin(), refusal.answers.end());
+        exec::AuthorizationRef reference = nullptr;
+        user.services.create(&reference);
+        exec::OSStatus status = 0;
+        seen["output"] = user.run(reference, std::string("touch ") + kMarker, status);
+        seen["status"] = std::to_string(status);
+        seen["filled-in"] = user.prompt.filledIn.empty() ? "-" : user.prompt.filledIn.front();
+        std::string problems;
+        for (const std::string& problem : user.prompt.problems) problems += problem + "|";
+        seen["problems"] = problems;
+        seen["unavailable"] = std::to_string(user.unavailable.size());
+    });
 
     ASSERT_EQ(seen.count("failure"), 0u) << seen.at("failure");
     EXPECT_EQ(seen.at("status"), std::to_string(refusal.status));
@@ -167,8 +165,12 @@ const std::string kWrong = polkitagent::kWrongCredentials;
 INSTANTIATE_TEST_SUITE_P(
     Answers, RefusedInSandbox,
     ::testing::Values(
-        RefusalCase{"Cancel", &kAdministrator, {std::nullopt}, exec::errAuthorizationCanceled,
-                    kAdministrator.name, {}},
+        RefusalCase{"Cancel",
+                    &kAdministrator,
+                    {std::nullopt},
+                    exec::errAuthorizationCanceled,
+                    kAdministrator.name,
+                    {}},
         RefusalCase{"WrongPasswordThreeTimes",
                     &kAdministrator,
                     {toolkit::AdministratorCredentials{kAdministrator.name, "no"},
@@ -179,15 +181,15 @@ INSTANTIATE_TEST_SUITE_P(
                     {kWrong, kWrong}},
         // Not an administrator: nothing is filled in, and neither the user's own name and
         // password nor an administrator's name with the wrong password will do.
-        RefusalCase{"OrdinaryUserWithWrongNames",
-                    &kOrdinaryUser,
-                    {toolkit::AdministratorCredentials{kOrdinaryUser.name, kOrdinaryUser.password},
-                     toolkit::AdministratorCredentials{"root", kOrdinaryUser.password},
-                     toolkit::AdministratorCredentials{kAdministrator.name,
-                                                       kOrdinaryUser.password}},
-                    exec::errAuthorizationDenied,
-                    "",
-                    {kWrong, kWrong}},
+        RefusalCase{
+            "OrdinaryUserWithWrongNames",
+            &kOrdinaryUser,
+            {toolkit::AdministratorCredentials{kOrdinaryUser.name, kOrdinaryUser.password},
+             toolkit::AdministratorCredentials{"root", kOrdinaryUser.password},
+             toolkit::AdministratorCredentials{kAdministrator.name, kOrdinaryUser.password}},
+            exec::errAuthorizationDenied,
+            "",
+            {kWrong, kWrong}},
         RefusalCase{"CancelAfterAWrongTry",
                     &kAdministrator,
                     {toolkit::AdministratorCredentials{kAdministrator.name, "no"}, std::nullopt},
@@ -232,8 +234,8 @@ TEST_F(PolkitInSandbox, NoOtherProcessReachesTheHelperAndItEndsWithTheApplicatio
         kAdministrator.name,
         [](Observations&, const auto& announce) {
             UserSide user;
-            user.prompt.answers = {toolkit::AdministratorCredentials{kAdministrator.name,
-                                                                     kAdministrator.password}};
+            user.prompt.answers = {
+                toolkit::AdministratorCredentials{kAdministrator.name, kAdministrator.password}};
             exec::AuthorizationRef reference = nullptr;
             user.services.create(&reference);
             exec::OSStatus status = 1;

@@ -40,8 +40,7 @@ TEST_P(PolkitUnavailable, SaysWhyAndRunsNothing) {
     ASSERT_EQ(services.create(&reference), exec::errAuthorizationSuccess);
 
     exec::OSStatus status = 0;
-    const auto output =
-        exec::runShellLineWithPrivileges(services, reference, "echo ran", status);
+    const auto output = exec::runShellLineWithPrivileges(services, reference, "echo ran", status);
 
     EXPECT_EQ(output, std::nullopt);
     EXPECT_EQ(status, exec::errAuthorizationInternal);

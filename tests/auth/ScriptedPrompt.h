@@ -21,8 +21,7 @@ class ScriptedPrompt final : public toolkit::AdministratorPrompt {
     std::vector<std::string> filledIn;  // the name it showed, each time
     std::vector<std::string> problems;  // shown before a new try
 
-    bool ask(const std::string& message, const std::string& name,
-             const Attempt& attempt) override {
+    bool ask(const std::string& message, const std::string& name, const Attempt& attempt) override {
         ++asks;
         messages.push_back(message);
         filledIn.push_back(name);

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "app/toolkit/qt/PlatformNoise.h"
 #include "app/toolkit/qt/ApplicationAuthorization.h"
+#include "app/toolkit/qt/PlatformNoise.h"
 #include "app/toolkit/qt/QtAlertPanel.h"
 #include "app/toolkit/qt/QtWindowLayout.h"
 #include "app/toolkit/qt/QtWorkspace.h"
@@ -37,7 +37,8 @@ int applicationMain(int argc, char** argv) {
     QtWorkspace workspace;
     foundation::UserDefaults defaults;
     const foundation::Bundle bundle = foundation::Bundle::mainBundle();
-    return runApplication(application, {authorization.services(), alerts, workspace, defaults, bundle});
+    return runApplication(application,
+                          {authorization.services(), alerts, workspace, defaults, bundle});
 }
 
 int runApplication(QApplication& application, const ControllerServices& services) {

@@ -8,7 +8,8 @@
 namespace toolkit {
 
 // Builds the application with the real services (administrator runs ask through polkit, or start
-// their tools directly when the process runs as root) and runs it. Returns the process's exit status.
+// their tools directly when the process runs as root) and runs it. Returns the process's exit
+// status.
 int applicationMain(int argc, char** argv);
 
 // Runs the application over `application` with `services`: loads the window layout

@@ -95,7 +95,7 @@ bool QtAdministratorDialog::ask(const std::string& message, const std::string& n
     DialogParts parts(applicationWindow());
     QDialog& dialog = parts.dialog;
     dialog.setWindowModality(dialog.parentWidget() != nullptr ? Qt::WindowModal
-                                                             : Qt::ApplicationModal);
+                                                              : Qt::ApplicationModal);
     parts.heading->setText(QString::fromStdString(message));
     parts.name->setText(QString::fromStdString(name));
     (name.empty() ? parts.name : parts.password)->setFocus();
@@ -104,8 +104,8 @@ bool QtAdministratorDialog::ask(const std::string& message, const std::string& n
     QObject::connect(parts.buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     QObject::connect(parts.buttons, &QDialogButtonBox::accepted, &dialog, [&] {
         parts.lock(true);
-        const auto problem = attempt({parts.name->text().toStdString(),
-                                      parts.password->text().toStdString()});
+        const auto problem =
+            attempt({parts.name->text().toStdString(), parts.password->text().toStdString()});
         parts.lock(false);
         if (!problem) {
             done = true;

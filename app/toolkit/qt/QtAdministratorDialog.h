@@ -10,8 +10,7 @@ class QtAdministratorDialog final : public AdministratorPrompt {
     // Who asks is the application's display name. While an attempt runs the dialog stays up with
     // its fields locked; a problem it answers is shown above the fields, the password field is
     // emptied and takes the focus.
-    bool ask(const std::string& message, const std::string& name,
-             const Attempt& attempt) override;
+    bool ask(const std::string& message, const std::string& name, const Attempt& attempt) override;
 };
 
 }  // namespace toolkit

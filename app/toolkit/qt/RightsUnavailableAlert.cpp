@@ -13,7 +13,8 @@ void RightsUnavailableAlert::show(const std::string& why) {
     if (shownForThisAction_) return;
     alerts_.runAlertPanel("Administrator Rights Unavailable",
                           "VPN Quillon cannot get administrator rights, so the change was not "
-                          "made. " + why,
+                          "made. " +
+                              why,
                           "OK", std::nullopt, std::nullopt);
     // Set once the alert is gone, so that the clicks that dismiss it do not count as the next
     // action.
