@@ -29,6 +29,15 @@ inline bool addMachineUser(const MachineUser& user, bool administrator) {
     return testsupport::runCommand(add + " && " + password).exitStatus == 0;
 }
 
+// Gives this process the rights of `name`, its groups included, for good. False when it cannot.
+inline bool becomeMachineUser(const std::string& name) {
+    const passwd* entry = ::getpwnam(name.c_str());
+    if (entry == nullptr) return false;
+    const uid_t uid = entry->pw_uid;
+    const gid_t gid = entry->pw_gid;
+    return ::initgroups(name.c_str(), gid) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0;
+}
+
 // What a scenario observed, by name; the test asserts on it in the test's own process.
 using Observations = std::map<std::string, std::string>;
 
@@ -42,10 +51,7 @@ inline Observations runAsMachineUser(
     const std::function<void(Observations&,
                              const std::function<void(const std::string&)>& announce)>& scenario,
     const std::function<void(pid_t child, int announcements)>& started = {}) {
-    const passwd* entry = ::getpwnam(name.c_str());
-    if (entry == nullptr) return {{"failure", "no user " + name}};
-    const uid_t uid = entry->pw_uid;
-    const gid_t gid = entry->pw_gid;
+    if (::getpwnam(name.c_str()) == nullptr) return {{"failure", "no user " + name}};
     int results[2];
     int announcements[2];
     if (::pipe(results) != 0 || ::pipe(announcements) != 0) return {{"failure", "no pipe"}};
@@ -53,9 +59,7 @@ inline Observations runAsMachineUser(
     if (child == 0) {
         ::close(results[0]);
         ::close(announcements[0]);
-        if (::initgroups(name.c_str(), gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
-            ::_exit(3);
-        }
+        if (!becomeMachineUser(name)) ::_exit(3);
         Observations seen;
         scenario(seen, [&](const std::string& line) {
             const std::string text = line + "\n";
