@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -172,34 +173,47 @@ class DialogOnXvfb : public ::testing::Test {
         ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     }
 
+    // Runs the application as the administrator with `script` on its window, answering each
+    // administrator dialog with `typing`; the observations come back with the number of dialogs.
+    Observations runWithDialogsAnswered(
+        const std::function<void(QMainWindow&, Observations&)>& script,
+        const std::vector<std::string>& typing, int& dialogs) {
+        return runAsMachineUser(
+            kAdministrator.name,
+            [&](Observations& seen, const auto& announce) {
+                runTheApplication(
+                    display.name(), [&](QMainWindow& window) { script(window, seen); }, announce);
+            },
+            [&](pid_t, int announcements) {
+                answerDialogs(announcements, display.name(), typing, dialogs);
+            });
+    }
+
     VirtualDisplay display;
 };
 
+// A valid form, field by field.
+const std::pair<const char*, const char*> kForm[] = {
+    {"userName", "vpnuser"},     {"passWord", "s3cret"},     {"startAddress", "10.0.0.20"},
+    {"endAddress", "10.0.0.30"}, {"primaryDNS", "10.0.0.1"}, {"sharedSecret", "shared"}};
+
+void fill(QMainWindow& window, const std::map<std::string, std::string>& changes = {}) {
+    for (const auto& [field, value] : kForm) {
+        const auto changed = changes.find(field);
+        window.findChild<QLineEdit*>(field)->setText(changed != changes.end() ? changed->second
+                                                                              : value);
+    }
+}
+
 TEST_F(DialogOnXvfb, TheFirstSaveShowsTheDialogAndThePasswordTypedCompletesIt) {
     int dialogs = 0;
-    const Observations seen = runAsMachineUser(
-        kAdministrator.name,
-        [&](Observations& seen, const auto& announce) {
-            runTheApplication(
-                display.name(),
-                [&](QMainWindow& window) {
-                    const std::pair<const char*, const char*> form[] = {
-                        {"userName", "vpnuser"},       {"passWord", "s3cret"},
-                        {"startAddress", "10.0.0.20"}, {"endAddress", "10.0.0.30"},
-                        {"primaryDNS", "10.0.0.1"},    {"sharedSecret", "shared"}};
-                    for (const auto& [field, value] : form) {
-                        window.findChild<QLineEdit*>(field)->setText(value);
-                    }
-                    window.findChild<QPushButton*>("saveButton")->click();
-                    seen["user-after-save"] = text(window, "userName");
-                },
-                announce);
+    const Observations seen = runWithDialogsAnswered(
+        [](QMainWindow& window, Observations& seen) {
+            fill(window);
+            window.findChild<QPushButton*>("saveButton")->click();
+            seen["user-after-save"] = text(window, "userName");
         },
-        [&](pid_t, int announcements) {
-            answerDialogs(announcements, display.name(),
-                          {"type --delay 20 '" + kAdministrator.password + "'", "key Return"},
-                          dialogs);
-        });
+        {"type --delay 20 '" + kAdministrator.password + "'", "key Return"}, dialogs);
 
     ASSERT_EQ(seen.count("failure"), 0u) << seen.at("failure");
     EXPECT_EQ(dialogs, 1) << "one dialog for the whole save";
@@ -212,29 +226,18 @@ TEST_F(DialogOnXvfb, TheFirstSaveShowsTheDialogAndThePasswordTypedCompletesIt) {
 
 TEST_F(DialogOnXvfb, ACancelledStartLeavesTheServerStoppedAndTheFormAsTyped) {
     int dialogs = 0;
-    const Observations seen = runAsMachineUser(
-        kAdministrator.name,
-        [&](Observations& seen, const auto& announce) {
-            runTheApplication(
-                display.name(),
-                [&](QMainWindow& window) {
-                    window.findChild<QLineEdit*>("userName")->setText("typed user");
-                    window.findChild<QLineEdit*>("startAddress")->setText("10.0.0.20");
-                    window.findChild<QLineEdit*>("endAddress")->setText("10.0.0.30");
-                    window.findChild<QLineEdit*>("primaryDNS")->setText("10.0.0.1");
-                    window.findChild<QLineEdit*>("passWord")->setText("typed password");
-                    window.findChild<QLineEdit*>("sharedSecret")->setText("typed secret");
-                    QTest::mouseClick(window.findChild<QLabel*>("onSwitch"), Qt::LeftButton);
-                    seen["status"] = window.findChild<QLabel*>("statusText")->text().toStdString();
-                    seen["user"] = text(window, "userName");
-                    seen["password"] = text(window, "passWord");
-                    seen["secret"] = text(window, "sharedSecret");
-                },
-                announce);
+    const Observations seen = runWithDialogsAnswered(
+        [](QMainWindow& window, Observations& seen) {
+            fill(window, {{"userName", "typed user"},
+                          {"passWord", "typed password"},
+                          {"sharedSecret", "typed secret"}});
+            QTest::mouseClick(window.findChild<QLabel*>("onSwitch"), Qt::LeftButton);
+            seen["status"] = window.findChild<QLabel*>("statusText")->text().toStdString();
+            seen["user"] = text(window, "userName");
+            seen["password"] = text(window, "passWord");
+            seen["secret"] = text(window, "sharedSecret");
         },
-        [&](pid_t, int announcements) {
-            answerDialogs(announcements, display.name(), {"key Escape"}, dialogs);
-        });
+        {"key Escape"}, dialogs);
 
     ASSERT_EQ(seen.count("failure"), 0u) << seen.at("failure");
     EXPECT_EQ(seen.at("status"), "Stopped");

@@ -253,8 +253,8 @@ TEST_F(SaveLinesTest, AFailedUsersPlistWriteStillInstallsChapSecrets) {
     EXPECT_EQ(staged["chap-secrets"].content, "vpnuser * s3cret *");
     EXPECT_THAT(authorization.shellLines(),
                 ElementsAre("/bin/cp -f '" + staged["chap-secrets"].stagingPath + "' '/etc/ppp/'",
-                            "/usr/sbin/chown root:wheel /etc/ppp/chap-secrets",
-                            "/bin/chmod 600 /etc/ppp/chap-secrets"));
+                            "/usr/sbin/chown root:wheel /etc/ppp/chap-secrets && /bin/chmod 600 "
+                            "/etc/ppp/chap-secrets"));
     EXPECT_THAT(bench.stagingLeftovers(), IsEmpty());
     EXPECT_THAT(bench.log, IsEmpty());
 }
