@@ -200,8 +200,8 @@ const std::pair<const char*, const char*> kForm[] = {
 void fill(QMainWindow& window, const std::map<std::string, std::string>& changes = {}) {
     for (const auto& [field, value] : kForm) {
         const auto changed = changes.find(field);
-        window.findChild<QLineEdit*>(field)->setText(changed != changes.end() ? changed->second
-                                                                              : value);
+        const std::string text = changed != changes.end() ? changed->second : value;
+        window.findChild<QLineEdit*>(field)->setText(QString::fromStdString(text));
     }
 }
 
