@@ -35,8 +35,8 @@ class LoadedWindow : public ::testing::Test {
   protected:
     void SetUp() override {
         toolkit::ActionTable actions;
-        for (const char* name :
-             {"startupItem", "useWABAction", "saveConfig", "loadConfig", "terminate"}) {
+        for (const char* name : {"startupItem", "useWABAction", "saveConfig", "loadConfig",
+                                 "terminate", "setUpClient", "showServerLog"}) {
             actions[name] = [this, name](Sender sender) { sent.push_back({name, sender}); };
         }
         // The checkbox's state as its action sees it.
