@@ -101,7 +101,7 @@ TEST_F(Sheet, HidesTheSecretsUntilAskedAndCopiesTheRealLine) {
     auto& psk = named<QLineEdit>("IPSec pre-shared key");
     EXPECT_THAT(line.toPlainText().toStdString(), Not(HasSubstr("s3cr")));
     EXPECT_THAT(named<QLabel>("Shared secret").text().toStdString(), Not(HasSubstr("s3cr")));
-    EXPECT_EQ(psk.echoMode(), QLineEdit::Password);
+    EXPECT_THAT(psk.text().toStdString(), Not(HasSubstr("s3cr")));
 
     named<QPushButton>("Copy PowerShell line").click();
     EXPECT_THAT(QApplication::clipboard()->text().toStdString(),
@@ -109,7 +109,7 @@ TEST_F(Sheet, HidesTheSecretsUntilAskedAndCopiesTheRealLine) {
 
     named<QCheckBox>("Show secrets").setChecked(true);
     EXPECT_THAT(line.toPlainText().toStdString(), HasSubstr("-L2tpPsk 's3cr''et \"psk\"'"));
-    EXPECT_EQ(named<QLineEdit>("IPSec pre-shared key").echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(named<QLineEdit>("IPSec pre-shared key").text().toStdString(), *kSaved.sharedSecret);
 }
 
 TEST_F(Sheet, SavesAnOwnerOnlyProfileWithThePasswordOnlyWhenChosen) {

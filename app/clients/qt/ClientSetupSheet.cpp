@@ -133,6 +133,7 @@ ClientSetupSheet::ClientSetupSheet(QWidget& window, SavedServer saved,
 
     showSecrets_ = new QCheckBox("Show the shared secret and the password", this);
     showSecrets_->setAccessibleName("Show secrets");
+    showSecrets_->setEnabled(complete);
     form->addRow("", showSecrets_);
     includePassword_ = new QCheckBox("Hand out the account's password too", this);
     includePassword_->setAccessibleName("Include the password");
@@ -207,6 +208,8 @@ QWidget* ClientSetupSheet::buildWindowsTab() {
     powerShellLine_->setReadOnly(true);
     powerShellLine_->setAccessibleName("PowerShell line");
     powerShellLine_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // Broken at a word's hyphen, the line would read as if the hyphen ended a line of its own.
+    powerShellLine_->setWordWrapMode(QTextOption::WrapAnywhere);
     powerShellLine_->setFixedHeight(powerShellLine_->fontMetrics().lineSpacing() * 4 + 12);
     layout->addWidget(powerShellLine_);
     copyLine_ = button("Copy Line", "Copy PowerShell line", tab);
@@ -268,14 +271,17 @@ void ClientSetupSheet::refresh() {
     const ClientConnection real = connection();
     ClientConnection masked = real;
     if (!shown) masked.sharedSecret = kMask;
-    secretShown_->setText(shown ? qt(real.sharedSecret) : QString(kMask));
+    secretShown_->setText(!saved_.sharedSecret ? QString("(none saved)")
+                          : shown              ? qt(real.sharedSecret)
+                                               : QString(kMask));
 
     powerShellLine_->setPlainText(qt(addVpnConnectionLine(masked)));
 
     while (manualFields_->rowCount() > 0) manualFields_->removeRow(0);
     for (const ManualField& field : manualSetupFields(real)) {
-        QLineEdit* value = readOnlyField(qt(field.value), qt(field.label), this);
-        if (field.secret && !shown) value->setEchoMode(QLineEdit::Password);
+        // A fixed mask tells nothing of a secret's length.
+        const QString text = field.secret && !shown ? QString(kMask) : qt(field.value);
+        QLineEdit* value = readOnlyField(text, qt(field.label), this);
         manualFields_->addRow(qt(field.label) + ":", value);
     }
 }

@@ -46,7 +46,9 @@ ServerLogWindow::ServerLogWindow(QWidget& window, const std::string& logPath)
     sessionList_->setHorizontalHeaderLabels(
         {"Account", "Service", "Client address", "Given address", "Since"});
     sessionList_->verticalHeader()->hide();
+    sessionList_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     sessionList_->horizontalHeader()->setStretchLastSection(true);
+    sessionList_->setWordWrap(false);
     sessionList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sessionList_->setSelectionBehavior(QAbstractItemView::SelectRows);
     sessionList_->setMaximumHeight(sessionList_->fontMetrics().lineSpacing() * 8);
