@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/toolkit/qt/ClientWindows.h"
+#include "app/toolkit/qt/PlatformNoise.h"
 #include "app/toolkit/qt/QtAlertPanel.h"
 #include "app/toolkit/qt/QtWindowLayout.h"
 #include "app/toolkit/qt/QtWorkspace.h"
@@ -30,6 +31,7 @@ ActionTable controllerActions(VPN_VantorelAppDelegate& controller, QApplication&
 }  // namespace
 
 int applicationMain(int argc, char** argv) {
+    silencePlatformNoise();
     QApplication application(argc, argv);
     exec::DirectAuthorization authorization;
     QtAlertPanel alerts;
