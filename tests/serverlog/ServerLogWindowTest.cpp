@@ -89,6 +89,7 @@ TEST_F(LogWindow, ShowsTheTailOfALargeLogAndTheSessionsFromAllOfIt) {
     append(path, "the newest line\n");
 
     open();
+    window->show();
 
     EXPECT_THAT(shownLog(), HasSubstr("the newest line"));
     EXPECT_THAT(shownLog(), Not(HasSubstr("filler 0\n")));

@@ -11,6 +11,8 @@
 
 #include <cstring>
 
+#include "app/toolkit/qt/FirstPaint.h"
+
 namespace serverlog {
 
 namespace {
@@ -78,6 +80,11 @@ ServerLogWindow::ServerLogWindow(QWidget& window, const std::string& logPath)
     QObject::connect(&poll_, &QTimer::timeout, this, [this] { follow(); });
     poll_.start(kPollMilliseconds);
     QObject::connect(&older_, &QTimer::timeout, this, [this] { readOlderChunk(); });
+    // The older part is read only once the tail shows, so that it never delays the window.
+    toolkit::afterFirstPaint(*this, [this] {
+        painted_ = true;
+        older_.start(0);
+    });
 
     follow();
 }
@@ -90,7 +97,7 @@ void ServerLogWindow::follow() {
     }
     if (update.restarted) {
         log_->clear();
-        older_.start(0);
+        if (painted_) older_.start(0);
     }
     showLines(update.lines, update.restarted);
     showState(update);

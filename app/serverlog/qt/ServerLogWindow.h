@@ -40,7 +40,8 @@ class ServerLogWindow final : public QWidget {
     std::vector<Session> shown_;  // what the session list shows
     QFileSystemWatcher watcher_;
     QTimer poll_;
-    QTimer older_;
+    QTimer older_;          // reads the log's older part for sessions, a chunk a turn
+    bool painted_ = false;  // the window has shown its first frame
 
     QLabel* state_ = nullptr;
     QTableWidget* sessionList_ = nullptr;
