@@ -83,10 +83,16 @@ LogFollower::Update LogFollower::reopen() {
     close();
     Update update;
     update.restarted = true;
-    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking, and then only a regular file: a pipe or a device put in the log's place would
+    // hold the window up.
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat opened {};
     if (fd_ < 0 || ::fstat(fd_, &opened) != 0) {
         update.error = errno;
+    } else if (!S_ISREG(opened.st_mode)) {
+        update.error = EINVAL;
+    }
+    if (update.error != 0) {
         update.state = update.error == ENOENT ? State::Missing : State::Unreadable;
         close();
         return update;

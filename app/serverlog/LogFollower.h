@@ -21,7 +21,8 @@ class LogFollower {
         // the file's.
         bool restarted = false;
         std::vector<std::string> lines;  // complete lines, oldest first, without line feeds
-        int error = 0;                   // errno when the file cannot be read
+        int error =
+            0;  // errno when the file cannot be read; EINVAL for one that is no regular file
     };
 
     // `tailBytes` bounds what is read of a file's existing content when it is opened.

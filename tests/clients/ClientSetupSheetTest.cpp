@@ -20,6 +20,7 @@
 #include <QTabWidget>
 
 #include "foundation/PropertyList.h"
+#include "tests/support/AccessibleControl.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace clients {
@@ -50,10 +51,7 @@ class Sheet : public testing::Test {
   protected:
     template <class Widget>
     Widget& named(const char* accessibleName) {
-        for (Widget* widget : sheet->findChildren<Widget*>()) {
-            if (widget->accessibleName() == accessibleName) return *widget;
-        }
-        throw std::runtime_error(std::string("no control named ") + accessibleName);
+        return testsupport::accessibleControl<Widget>(*sheet, accessibleName);
     }
 
     QMainWindow window;
@@ -149,6 +147,12 @@ TEST(SheetWithNothingSaved, SaysSoAndOffersNoSetup) {
         told = told || label->text().contains("save the server's settings in the main window");
     }
     EXPECT_TRUE(told);
+}
+
+TEST(SheetWithoutThisMachinesIp, OffersTheFirstOfTheMachinesAddresses) {
+    QMainWindow window;
+    auto* sheet = new ClientSetupSheet(window, kSaved, "", {"192.168.1.2", "10.0.0.1"}, "x");
+    EXPECT_EQ(sheet->connection().serverAddress, "192.168.1.2");
 }
 
 }  // namespace

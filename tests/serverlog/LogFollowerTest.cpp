@@ -164,6 +164,20 @@ TEST(LogFollower, SaysWhenTheLogIsMissingOrUnreadable) {
     }));
 }
 
+// A pipe in the log's place would block a reader that opened it as a file.
+TEST(LogFollower, RefusesWhatIsNoRegularFileWithoutWaitingOnIt) {
+    TemporaryFolder folder;
+    const std::string path = folder / "vpnd.log";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    LogFollower follower(path);
+
+    const auto refused = follower.poll();
+
+    EXPECT_EQ(refused.state, State::Unreadable);
+    EXPECT_EQ(refused.error, EINVAL);
+    EXPECT_THAT(refused.lines, IsEmpty());
+}
+
 TEST(LogFollower, PassesOnALineTooLongToHoldInPieces) {
     TemporaryFolder folder;
     const std::string path = folder / "vpnd.log";

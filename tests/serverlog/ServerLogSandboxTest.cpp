@@ -17,6 +17,7 @@
 #include "app/serverlog/qt/ServerLogWindow.h"
 #include "exec/ShellRunners.h"
 #include "exec/auth/RecordingAuthorization.h"
+#include "tests/support/AccessibleControl.h"
 #include "tests/support/AsNobody.h"
 #include "tests/support/ControllerHarness.h"
 #include "tests/support/RunningForReal.h"
@@ -49,10 +50,7 @@ class ServerLogInSandbox : public testing::Test {
 
     template <class Widget>
     Widget& named(const char* accessibleName) {
-        for (Widget* widget : window->findChildren<Widget*>()) {
-            if (widget->accessibleName() == accessibleName) return *widget;
-        }
-        throw std::runtime_error(std::string("no control named ") + accessibleName);
+        return testsupport::accessibleControl<Widget>(*window, accessibleName);
     }
     std::string shownLog() {
         return named<QPlainTextEdit>("Server log").toPlainText().toStdString();

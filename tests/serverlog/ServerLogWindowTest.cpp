@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/AccessibleControl.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace serverlog {
@@ -40,10 +41,7 @@ class LogWindow : public testing::Test {
   protected:
     template <class Widget>
     Widget& named(const char* accessibleName) {
-        for (Widget* widget : window->findChildren<Widget*>()) {
-            if (widget->accessibleName() == accessibleName) return *widget;
-        }
-        throw std::runtime_error(std::string("no control named ") + accessibleName);
+        return testsupport::accessibleControl<Widget>(*window, accessibleName);
     }
 
     std::string shownLog() {

@@ -118,7 +118,8 @@ ClientSetupSheet::ClientSetupSheet(QWidget& window, SavedServer saved,
     for (const std::string& address : addresses) {
         if (address != defaultAddress) address_->addItem(qt(address));
     }
-    address_->setCurrentText(qt(defaultAddress));
+    address_->setCurrentText(!defaultAddress.empty() || addresses.empty() ? qt(defaultAddress)
+                                                                          : qt(addresses.front()));
     form->addRow("Server address:", address_);
 
     QLabel* account = plainLabel(qt(saved_.account.value_or("(none saved)")), this);

@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <cerrno>
 #include <cstring>
 
 #include "app/toolkit/qt/FirstPaint.h"
@@ -131,8 +132,11 @@ void ServerLogWindow::showState(const LogFollower::Update& update) {
                             "again when the server starts.");
             break;
         case LogFollower::State::Unreadable:
-            state_->setText("Cannot read “" + path +
-                            "”: " + QString::fromLocal8Bit(std::strerror(update.error)) + ".");
+            state_->setText("Cannot read “" + path + "”: " +
+                            (update.error == EINVAL
+                                 ? QString("it is not a regular file")
+                                 : QString::fromLocal8Bit(std::strerror(update.error))) +
+                            ".");
             break;
     }
 }
