@@ -96,12 +96,46 @@ ClientSetupSheet::ClientSetupSheet(QWidget& window, SavedServer saved,
 
     const bool complete = saved_.account && saved_.sharedSecret;
     if (!complete) {
-        layout->addWidget(
-            plainLabel("No account or shared secret is saved on this machine yet: "
-                       "save the server's settings in the main window first.",
-                       this));
+        layout->addWidget(plainLabel(
+            "No saved account or shared secret could be read on this machine: save the server's "
+            "settings in the main window first (only administrators can read them).",
+            this));
     }
 
+    layout->addLayout(buildServerForm(defaultAddress, addresses, complete));
+
+    auto* tabs = new QTabWidget(this);
+    tabs->setAccessibleName("Client systems");
+    tabs->addTab(buildAppleTab(), "Apple (macOS, iOS, iPadOS)");
+    tabs->addTab(buildWindowsTab(), "Windows");
+    tabs->addTab(buildManualTab(), "Android and others");
+    tabs->setEnabled(complete);
+    layout->addWidget(tabs);
+
+    QLabel* pptp = plainLabel(
+        "Set clients up with L2TP over IPSec, as here. The PPTP service this server also offers "
+        "is broken cryptography: anyone who records a session can recover the password and read "
+        "the traffic. Apple's systems no longer offer PPTP at all.",
+        this);
+    pptp->setAccessibleName("PPTP warning");
+    layout->addWidget(pptp);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->button(QDialogButtonBox::Close)->setAccessibleName("Close");
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    connect(name_, &QLineEdit::textChanged, this, [this] { refresh(); });
+    connect(address_, &QComboBox::currentTextChanged, this, [this] { refresh(); });
+    connect(showSecrets_, &QCheckBox::toggled, this, [this] { refresh(); });
+    connect(includePassword_, &QCheckBox::toggled, this, [this] { refresh(); });
+    refresh();
+    setMinimumWidth(620);
+}
+
+QFormLayout* ClientSetupSheet::buildServerForm(const std::string& defaultAddress,
+                                               const std::vector<std::string>& addresses,
+                                               bool complete) {
     auto* form = new QFormLayout();
     form->setLabelAlignment(Qt::AlignRight);
     name_ = new QLineEdit("VPN Quillon", this);
@@ -140,37 +174,9 @@ ClientSetupSheet::ClientSetupSheet(QWidget& window, SavedServer saved,
     includePassword_->setAccessibleName("Include the password");
     includePassword_->setToolTip(
         "Without it, the client asks for the password when it first connects");
-    includePassword_->setEnabled(saved_.password.has_value());
+    includePassword_->setEnabled(complete && saved_.password.has_value());
     form->addRow("", includePassword_);
-    layout->addLayout(form);
-
-    auto* tabs = new QTabWidget(this);
-    tabs->setAccessibleName("Client systems");
-    tabs->addTab(buildAppleTab(), "Apple (macOS, iOS, iPadOS)");
-    tabs->addTab(buildWindowsTab(), "Windows");
-    tabs->addTab(buildManualTab(), "Android and others");
-    tabs->setEnabled(complete);
-    layout->addWidget(tabs);
-
-    QLabel* pptp = plainLabel(
-        "Set clients up with L2TP over IPSec, as here. The PPTP service this server also offers "
-        "is broken cryptography: anyone who records a session can recover the password and read "
-        "the traffic. Apple's systems no longer offer PPTP at all.",
-        this);
-    pptp->setAccessibleName("PPTP warning");
-    layout->addWidget(pptp);
-
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttons->button(QDialogButtonBox::Close)->setAccessibleName("Close");
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
-
-    connect(name_, &QLineEdit::textChanged, this, [this] { refresh(); });
-    connect(address_, &QComboBox::currentTextChanged, this, [this] { refresh(); });
-    connect(showSecrets_, &QCheckBox::toggled, this, [this] { refresh(); });
-    connect(includePassword_, &QCheckBox::toggled, this, [this] { refresh(); });
-    refresh();
-    setMinimumWidth(620);
+    return form;
 }
 
 QWidget* ClientSetupSheet::buildAppleTab() {

@@ -33,6 +33,9 @@ class ClientSetupSheet final : public QDialog {
     bool saveProfileTo(const QString& path);
 
   private:
+    // The connection's name, the server's address and the saved account and secret.
+    QFormLayout* buildServerForm(const std::string& defaultAddress,
+                                 const std::vector<std::string>& addresses, bool complete);
     QWidget* buildAppleTab();
     QWidget* buildWindowsTab();
     QWidget* buildManualTab();
