@@ -79,6 +79,7 @@ ClientSetupSheet::ClientSetupSheet(QWidget& window, SavedServer saved,
                                    const std::vector<std::string>& addresses,
                                    std::string bundleIdentifier)
     : QDialog(&window), saved_(std::move(saved)), bundleIdentifier_(std::move(bundleIdentifier)) {
+    setObjectName("clientSetupSheet");
     setWindowTitle("Set Up a Client");
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);

@@ -31,6 +31,7 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 ServerLogWindow::ServerLogWindow(QWidget& window, const std::string& logPath)
     : QWidget(&window, Qt::Window), follower_(logPath) {
+    setObjectName("serverLogWindow");
     setWindowTitle("Server Log");
     setAccessibleName("Server Log");
 
