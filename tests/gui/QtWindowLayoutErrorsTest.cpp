@@ -17,8 +17,8 @@ using ::testing::HasSubstr;
 
 toolkit::ActionTable allActions() {
     toolkit::ActionTable actions;
-    for (const char* name :
-         {"startupItem", "useWABAction", "saveConfig", "loadConfig", "terminate"}) {
+    for (const char* name : {"startupItem", "useWABAction", "saveConfig", "loadConfig", "terminate",
+                             "setUpClient", "showServerLog"}) {
         actions[name] = [](toolkit::Sender) {};
     }
     return actions;

@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -35,8 +37,8 @@ class LoadedWindow : public ::testing::Test {
   protected:
     void SetUp() override {
         toolkit::ActionTable actions;
-        for (const char* name :
-             {"startupItem", "useWABAction", "saveConfig", "loadConfig", "terminate"}) {
+        for (const char* name : {"startupItem", "useWABAction", "saveConfig", "loadConfig",
+                                 "terminate", "setUpClient", "showServerLog"}) {
             actions[name] = [this, name](Sender sender) { sent.push_back({name, sender}); };
         }
         // The checkbox's state as its action sees it.
@@ -219,6 +221,30 @@ TEST_F(LoadedWindow, QuitIsInTheMenuWithControlQ) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
     QTest::keyClick(&window(), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_THAT(sent, ElementsAre(SentAction{"terminate", &quit}));
+}
+
+// File ▸ Set Up a Client… stands right above Quit (a separator between them); Window ▸ Server Log;
+// each sends its action.
+TEST_F(LoadedWindow, TheClientCommandsAreInTheFileAndWindowMenus) {
+    auto& setUpClient = control<QAction>("setUpClientAction");
+    auto& serverLog = control<QAction>("serverLogAction");
+    std::vector<QAction*> fileItems;
+    for (QAction* item : control<QMenu>("fileMenu").actions()) {
+        if (!item->isSeparator()) fileItems.push_back(item);
+    }
+    const auto quit =
+        std::find(fileItems.begin(), fileItems.end(), &control<QAction>("quitAction"));
+    ASSERT_NE(quit, fileItems.begin());
+    EXPECT_EQ(*(quit - 1), &setUpClient);
+    EXPECT_EQ(setUpClient.text(), "Set Up a Client…");
+    EXPECT_THAT(control<QMenu>("windowMenu").actions(), ElementsAre(&serverLog));
+    EXPECT_EQ(serverLog.text(), "Server Log");
+
+    setUpClient.trigger();
+    serverLog.trigger();
+
+    EXPECT_THAT(sent, ElementsAre(SentAction{"setUpClient", &setUpClient},
+                                  SentAction{"showServerLog", &serverLog}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/toolkit/qt/ClientWindows.h"
 #include "app/toolkit/qt/PlatformNoise.h"
 #include "app/toolkit/qt/QtAlertPanel.h"
 #include "app/toolkit/qt/QtWindowLayout.h"
@@ -47,10 +48,13 @@ int runApplication(QApplication& application, const ControllerServices& services
 
     VPN_VantorelAppDelegate controller(services);
     std::unique_ptr<QtWindowLayout> layout;
+    ClientWindows clientWindows(
+        services.bundle.objectForInfoDictionaryKey("CFBundleIdentifier").value_or("VPNQuillon"));
+    ActionTable actions = controllerActions(controller, application);
+    actions.merge(clientWindows.actions(layout));
     try {
         layout = QtWindowLayout::load(services.bundle.pathForResource(kLayoutFile),
-                                      services.bundle.resourcePath(),
-                                      controllerActions(controller, application));
+                                      services.bundle.resourcePath(), actions);
     } catch (const LayoutError& error) {
         std::cerr << "VPN Quillon: " << error.what() << '\n';
         return EXIT_FAILURE;
