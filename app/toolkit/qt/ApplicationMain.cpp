@@ -26,6 +26,18 @@ ActionTable controllerActions(VPN_VantorelAppDelegate& controller, QApplication&
     };
 }
 
+// A later launch's handover: the alert that holds the launch, or else the window, comes to the
+// front, even from hidden.
+void bringToFront(QWidget& window) {
+    QWidget* front = QApplication::activeModalWidget();
+    if (front == nullptr) {
+        front = &window;
+        window.showNormal();
+    }
+    front->raise();
+    front->activateWindow();
+}
+
 }  // namespace
 
 int applicationMain(int argc, char** argv) {
@@ -38,9 +50,12 @@ int applicationMain(int argc, char** argv) {
     return runApplication(application, {authorization, alerts, workspace, defaults, bundle});
 }
 
-int runApplication(QApplication& application, const ControllerServices& services) {
+int runApplication(QApplication& application, const ControllerServices& services,
+                   const LaunchSurroundings& surroundings) {
     QApplication::setApplicationDisplayName("VPN Quillon");
     QApplication::setQuitOnLastWindowClosed(false);
+    SingleInstance instance(surroundings.instanceFolder);
+    if (!instance.claim()) return EXIT_SUCCESS;
     UnattendedRun unattended(application);
 
     VPN_VantorelAppDelegate controller(services);
@@ -53,10 +68,17 @@ int runApplication(QApplication& application, const ControllerServices& services
         std::cerr << "VPN Quillon: " << error.what() << '\n';
         return EXIT_FAILURE;
     }
+    QMainWindow& window = layout->window.widget();
+    instance.onHandover([&window] { bringToFront(window); });
+
+    if (const auto missing = missingMachineParts(surroundings.machineParts); !missing.empty()) {
+        services.alerts.runAlertPanel(kOutsideTheMachineTitle, outsideTheMachineMessage(missing),
+                                      "Quit", std::nullopt, std::nullopt);
+        return EXIT_FAILURE;
+    }
     layout->connect(controller);
     controller.awakeFromNib();
 
-    QMainWindow& window = layout->window.widget();
     unattended.watch(window);
     window.show();
     controller.applicationDidFinishLaunching(nullptr);
