@@ -1,5 +1,8 @@
 #include "app/toolkit/qt/ApplicationMain.h"
 
+#include <QFileInfo>
+#include <QIcon>
+
 #include <cstdlib>
 #include <iostream>
 
@@ -26,6 +29,12 @@ ActionTable controllerActions(VPN_VantorelAppDelegate& controller, QApplication&
     };
 }
 
+// The icon drawn for the bundle; its "@2x" file serves high-density screens.
+QIcon applicationIcon(const foundation::Bundle& bundle) {
+    const QString path = QString::fromStdString(bundle.resourcePath() + "/VPN Quillon.png");
+    return QFileInfo::exists(path) ? QIcon(path) : QIcon();
+}
+
 // A later launch's handover: the alert that holds the launch, or else the window, comes to the
 // front, even from hidden.
 void bringToFront(QWidget& window) {
@@ -44,7 +53,7 @@ int applicationMain(int argc, char** argv) {
     QApplication application(argc, argv);
     exec::DirectAuthorization authorization;
     QtAlertPanel alerts;
-    QtWorkspace workspace;
+    QtWorkspace workspace(alerts);
     foundation::UserDefaults defaults;
     const foundation::Bundle bundle = foundation::Bundle::mainBundle();
     return runApplication(application, {authorization, alerts, workspace, defaults, bundle});
@@ -54,6 +63,7 @@ int runApplication(QApplication& application, const ControllerServices& services
                    const LaunchSurroundings& surroundings) {
     QApplication::setApplicationDisplayName("VPN Quillon");
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(applicationIcon(services.bundle));
     SingleInstance instance(surroundings.instanceFolder);
     if (!instance.claim()) return EXIT_SUCCESS;
     UnattendedRun unattended(application);
