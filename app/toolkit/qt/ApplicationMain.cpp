@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/toolkit/qt/PlatformNoise.h"
 #include "app/toolkit/qt/QtAlertPanel.h"
 #include "app/toolkit/qt/QtWindowLayout.h"
 #include "app/toolkit/qt/QtWorkspace.h"
@@ -50,6 +51,7 @@ void bringToFront(QWidget& window) {
 }  // namespace
 
 int applicationMain(int argc, char** argv) {
+    silencePlatformNoise();
     QApplication application(argc, argv);
     exec::DirectAuthorization authorization;
     QtAlertPanel alerts;
