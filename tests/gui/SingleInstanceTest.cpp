@@ -3,18 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
+#include <signal.h>
 
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QMainWindow>
 #include <QProcess>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdlib>
-#include <cstring>
 
 #include "app/toolkit/qt/SingleInstance.h"
 #include "tests/gui/ApplicationRun.h"
@@ -70,28 +68,21 @@ TEST_F(SingleInstanceLaunch, ASecondLaunchBringsBackTheClosedWindowAndEnds) {
     EXPECT_EQ(services.alerts.shown().size(), 1u);  // the first launch's donation reminder only
 }
 
-// What a killed instance leaves: a socket file that no process listens on.
-void leaveDeadSocket(const QString& path) {
-    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(socket, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = path.toLocal8Bit();
-    ASSERT_LT(static_cast<size_t>(name.size()), sizeof address.sun_path);
-    std::memcpy(address.sun_path, name.constData(), name.size());
-    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::close(socket);
-}
-
-TEST(SingleInstance, TheDeadSocketOfAKilledInstanceIsTakenOver) {
+// A real instance killed outright leaves its socket behind, with no one listening on it.
+TEST(SingleInstance, TheSocketOfAKilledInstanceIsTakenOver) {
     testsupport::TemporaryFolder folder;
     toolkit::SingleInstance instance(QString::fromStdString(folder.path()));
-    leaveDeadSocket(instance.socketPath());
-    {
-        QLocalSocket probe;
-        probe.connectToServer(instance.socketPath());
-        ASSERT_FALSE(probe.waitForConnected(1000)) << "the left socket must be a dead one";
-    }
+    QProcess killed;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder.path()));
+    killed.setProcessEnvironment(environment);
+    killed.start(QUILLON_APP_EXECUTABLE, {});
+    // On this host it stops at its first alert, serving the socket all the while.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(instance.socketPath()); }, 30000));
+    ::kill(static_cast<pid_t>(killed.processId()), SIGKILL);
+    ASSERT_TRUE(killed.waitForFinished(30000));
+    ASSERT_TRUE(QFileInfo::exists(instance.socketPath()));
 
     ASSERT_TRUE(instance.claim());
 
