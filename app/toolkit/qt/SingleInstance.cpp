@@ -86,14 +86,16 @@ void SingleInstance::serve(QLocalSocket* peer) {
         peer->abort();
         return;
     }
-    connect(peer, &QLocalSocket::readyRead, peer, [this, peer] {
+    const auto answer = [this, peer] {
         if (!peer->canReadLine()) return;
         if (peer->readLine() == kShow) {
             if (handover_) handover_();
             peer->write(kShown);
         }
         peer->disconnectFromServer();
-    });
+    };
+    connect(peer, &QLocalSocket::readyRead, peer, answer);
+    answer();  // what came before the connection was taken
 }
 
 }  // namespace toolkit

@@ -70,10 +70,6 @@ class SingleLineValidator final : public QValidator {
 
 }  // namespace
 
-QString keptSingleLine(const QString& before, const QString& after) {
-    return keep(before, after).text;
-}
-
 void keepSingleLine(QLineEdit& field) {
     field.setText(firstLineWithoutControls(field.text()));
     field.setValidator(new SingleLineValidator(field));

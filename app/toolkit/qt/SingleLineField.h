@@ -4,15 +4,12 @@
 #pragma once
 
 #include <QLineEdit>
-#include <QString>
 
 namespace toolkit {
 
-// The text that a single-line field keeps when its text `before` became `after`: of the text that
-// came in, its first line only, with its control characters dropped; the text around it stays.
-QString keptSingleLine(const QString& before, const QString& after);
-
-// From now on `field` keeps only single-line texts (its current text included).
+// From now on `field` keeps only single-line texts, its current one included. When a change
+// brings in a line break or a control character, the field keeps, of the text that came in, its
+// first line without its control characters; the text around it stays as it was.
 void keepSingleLine(QLineEdit& field);
 
 }  // namespace toolkit
