@@ -1,12 +1,14 @@
 #include "app/toolkit/qt/SingleInstance.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
-#include <QLockFile>
 
 #include <iostream>
 
@@ -19,7 +21,6 @@ constexpr char kShown[] = "shown\n";
 // Bounds for a running instance that does not answer: a hung one must not hang the new launch.
 constexpr int kConnectMilliseconds = 2000;
 constexpr int kAnswerMilliseconds = 10000;
-constexpr int kLockMilliseconds = 10000;
 
 // Only the same user's processes are told or obeyed: the socket's folder may be a shared one.
 bool peerIsThisUser(const QLocalSocket& socket) {
@@ -29,6 +30,27 @@ bool peerIsThisUser(const QLocalSocket& socket) {
                         &size) == 0 &&
            peer.uid == ::getuid();
 }
+
+// Held while a launch looks for the running instance and takes over the socket. The kernel lets
+// go of it when the process ends, however it ends, so a killed launch leaves no stale lock; and
+// unlike a lock file with the holder's pid in it, it costs no write to the disk.
+class LaunchLock {
+  public:
+    explicit LaunchLock(const QString& path)
+        : descriptor_(::open(QFile::encodeName(path).constData(),
+                             O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)) {}
+    ~LaunchLock() {
+        if (descriptor_ >= 0) ::close(descriptor_);
+    }
+    LaunchLock(const LaunchLock&) = delete;
+    LaunchLock& operator=(const LaunchLock&) = delete;
+
+    // Waits for a launch that holds it; that one's waits are bounded.
+    bool take() { return descriptor_ >= 0 && ::flock(descriptor_, LOCK_EX) == 0; }
+
+  private:
+    int descriptor_;
+};
 
 void warn(const QString& what) { std::cerr << "VPN Quillon: " << what.toStdString() << '\n'; }
 
@@ -49,9 +71,10 @@ QString SingleInstance::defaultFolder() {
 
 bool SingleInstance::claim() {
     // Two launches at once must not both find no instance and both serve the socket.
-    QLockFile lock(folder_ + "/" + baseName_ + ".lock");
-    if (!lock.tryLock(kLockMilliseconds)) {
-        warn("cannot take the lock " + lock.fileName() + "; running without a handover socket");
+    const QString lockPath = folder_ + "/" + baseName_ + ".lock";
+    LaunchLock lock(lockPath);
+    if (!lock.take()) {
+        warn("cannot take the lock " + lockPath + "; running without a handover socket");
         return true;
     }
     if (handOver()) return false;
