@@ -24,12 +24,12 @@ std::vector<std::string> missingMachineParts(const std::vector<std::string>& par
 }
 
 std::string outsideTheMachineMessage(const std::vector<std::string>& missing) {
+    // One path a line: a path wrapped at its slashes reads badly.
     std::string list;
-    for (const std::string& part : missing) list += (list.empty() ? "" : ", ") + part;
-    return "This machine has no " + list +
-           ", which VPN Quillon drives, so it has changed nothing and will quit.\n\n"
-           "On Linux, start it with scripts/run in its source folder: that runs it inside its "
-           "Mac-shaped sandbox machine.";
+    for (const std::string& part : missing) list += part + "\n";
+    return "This machine lacks what VPN Quillon drives:\n\n" + list +
+           "\nIt has changed nothing and will quit. On Linux, start it from its source folder "
+           "with\n\nsudo scripts/run\n\nwhich runs it inside its own sandbox machine.";
 }
 
 }  // namespace toolkit

@@ -70,9 +70,9 @@ TEST_F(Application, OnAMachineWithoutWhatItDrivesItSaysWhatIsMissingAndRunsNothi
     ASSERT_EQ(services.alerts.shown().size(), 1u);  // no donation reminder after it
     const auto& alert = services.alerts.shown().front();
     EXPECT_EQ(alert.title, toolkit::kOutsideTheMachineTitle);
-    EXPECT_THAT(alert.message, HasSubstr(missingFolder + ", " + missingDaemon + ","));
-    EXPECT_THAT(alert.message, Not(HasSubstr(present + ",")));
-    EXPECT_THAT(alert.message, HasSubstr("scripts/run"));
+    EXPECT_THAT(alert.message, HasSubstr("\n" + missingFolder + "\n" + missingDaemon + "\n"));
+    EXPECT_THAT(alert.message, Not(HasSubstr("\n" + present + "\n")));
+    EXPECT_THAT(alert.message, HasSubstr("\nsudo scripts/run\n"));
     EXPECT_EQ(alert.defaultButton, "Quit");
     // The controller never launched: no authorization, no form, no status, no window.
     EXPECT_EQ(authorization.createCount(), 0);
