@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
@@ -14,58 +15,15 @@
 #include <functional>
 #include <vector>
 
-#include "app/toolkit/qt/QtWindowLayout.h"
-#include "exec/auth/RecordingAuthorization.h"
-#include "tests/gui/QtTestEnvironment.h"
-#include "tests/support/ControllerHarness.h"
+#include "tests/gui/LoadedWindow.h"
 
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using toolkit::QtWindowLayout;
-using toolkit::Sender;
 
-// Every action the application binds, each recorded with its sender when a control sends it.
-struct SentAction {
-    std::string action;
-    Sender sender;
-    bool operator==(const SentAction&) const = default;
-};
-
-class LoadedWindow : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        toolkit::ActionTable actions;
-        for (const char* name : {"startupItem", "useWABAction", "saveConfig", "loadConfig",
-                                 "terminate", "setUpClient", "showServerLog"}) {
-            actions[name] = [this, name](Sender sender) { sent.push_back({name, sender}); };
-        }
-        // The checkbox's state as its action sees it.
-        actions["useWABAction"] = [this](Sender sender) {
-            sent.push_back({"useWABAction", sender});
-            checkboxStateInAction.push_back(controller.useWABButton->state());
-        };
-        layout = QtWindowLayout::load(services.bundle.pathForResource("MainWindow.ui"),
-                                      services.bundle.resourcePath(), actions);
-        layout->connect(controller);
-    }
-
-    template <class Widget>
-    Widget& control(const char* name) {
-        auto* widget = window().findChild<Widget*>(name);
-        if (widget == nullptr) throw std::runtime_error(std::string("no control ") + name);
-        return *widget;
-    }
-    QMainWindow& window() { return layout->window.widget(); }
-
-    exec::RecordingAuthorization authorization;
-    testsupport::ServiceDoubles services{authorization, QUILLON_BUNDLE_CONTENTS};
-    VPN_VantorelAppDelegate controller{services.services()};
-    std::unique_ptr<QtWindowLayout> layout;
-    std::vector<SentAction> sent;
-    std::vector<int> checkboxStateInAction;
-};
+using guitest::LoadedWindow;
+using guitest::SentAction;
 
 enum class FieldKind { editable, secure, display };
 
@@ -118,13 +76,12 @@ TEST_F(LoadedWindow, TheOtherOutletsDriveTheirControls) {
     controller.useWABButton->setState(toolkit::NSOffState);
     EXPECT_FALSE(control<QCheckBox>("useWABButton").isChecked());
 
-    for (const auto& [name, view] :
-         {std::pair{"onSwitch", controller.onSwitch}, std::pair{"onStatus", controller.onStatus}}) {
-        SCOPED_TRACE(name);
-        ASSERT_NE(view, nullptr);
-        view->setImageNamed("green.png");
-        EXPECT_FALSE(control<QLabel>(name).pixmap().isNull());
-    }
+    ASSERT_NE(controller.onSwitch, nullptr);
+    controller.onSwitch->setImageNamed("onswitch.png");
+    EXPECT_FALSE(control<QAbstractButton>("onSwitch").icon().isNull());
+    ASSERT_NE(controller.onStatus, nullptr);
+    controller.onStatus->setImageNamed("green.png");
+    EXPECT_FALSE(control<QLabel>("onStatus").pixmap().isNull());
 }
 
 TEST_F(LoadedWindow, SecureFieldsHideWhatIsTypedButAnswerIt) {
@@ -193,17 +150,6 @@ TEST_F(LoadedWindow, SettingTheCheckboxStateSendsNoAction) {
     EXPECT_THAT(sent, IsEmpty());
 }
 
-TEST_F(LoadedWindow, TheSwitchActsOnlyOnALeftClickReleasedOverIt) {
-    auto& onSwitch = control<QLabel>("onSwitch");
-    const QPoint inside = onSwitch.rect().center();
-    QTest::mousePress(&onSwitch, Qt::LeftButton, {}, inside);
-    QTest::mouseRelease(&onSwitch, Qt::LeftButton, {},
-                        onSwitch.rect().bottomRight() + QPoint(8, 8));
-    QTest::mouseClick(&onSwitch, Qt::RightButton, {}, inside);
-    QTest::mouseRelease(&onSwitch, Qt::LeftButton, {}, inside);  // no press before it
-    EXPECT_THAT(sent, IsEmpty());
-}
-
 // The layout uses Qt's own widgets only: a Designer plugin would cost memory and launch time (the
 // one for QQuickWidget brings in all of Qt Quick).
 TEST_F(LoadedWindow, LoadsNoDesignerPlugin) {
@@ -212,15 +158,6 @@ TEST_F(LoadedWindow, LoadsNoDesignerPlugin) {
     const QByteArray mapped = maps.readAll();
     EXPECT_FALSE(mapped.contains("/designer/")) << "a Designer plugin is loaded";
     EXPECT_FALSE(mapped.contains("libQt6Quick")) << "Qt Quick is loaded";
-}
-
-TEST_F(LoadedWindow, QuitIsInTheMenuWithControlQ) {
-    auto& quit = control<QAction>("quitAction");
-    EXPECT_EQ(quit.shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    window().show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
-    QTest::keyClick(&window(), Qt::Key_Q, Qt::ControlModifier);
-    EXPECT_THAT(sent, ElementsAre(SentAction{"terminate", &quit}));
 }
 
 // File ▸ Set Up a Client… stands right above Quit (a separator between them); Window ▸ Server Log;

@@ -1,5 +1,8 @@
 #include "app/toolkit/qt/ApplicationMain.h"
 
+#include <QFileInfo>
+#include <QIcon>
+
 #include <cstdlib>
 #include <iostream>
 
@@ -28,6 +31,24 @@ ActionTable controllerActions(VPN_VantorelAppDelegate& controller, QApplication&
     };
 }
 
+// The icon drawn for the bundle; its "@2x" file serves high-density screens.
+QIcon applicationIcon(const foundation::Bundle& bundle) {
+    const QString path = QString::fromStdString(bundle.resourcePath() + "/VPN Quillon.png");
+    return QFileInfo::exists(path) ? QIcon(path) : QIcon();
+}
+
+// A later launch's handover: the alert that holds the launch, or else the window, comes to the
+// front, even from hidden.
+void bringToFront(QWidget& window) {
+    QWidget* front = QApplication::activeModalWidget();
+    if (front == nullptr) {
+        front = &window;
+        window.showNormal();
+    }
+    front->raise();
+    front->activateWindow();
+}
+
 }  // namespace
 
 int applicationMain(int argc, char** argv) {
@@ -35,15 +56,19 @@ int applicationMain(int argc, char** argv) {
     QApplication application(argc, argv);
     exec::DirectAuthorization authorization;
     QtAlertPanel alerts;
-    QtWorkspace workspace;
+    QtWorkspace workspace(alerts);
     foundation::UserDefaults defaults;
     const foundation::Bundle bundle = foundation::Bundle::mainBundle();
     return runApplication(application, {authorization, alerts, workspace, defaults, bundle});
 }
 
-int runApplication(QApplication& application, const ControllerServices& services) {
+int runApplication(QApplication& application, const ControllerServices& services,
+                   const LaunchSurroundings& surroundings) {
     QApplication::setApplicationDisplayName("VPN Quillon");
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(applicationIcon(services.bundle));
+    SingleInstance instance(surroundings.instanceFolder);
+    if (!instance.claim()) return EXIT_SUCCESS;
     UnattendedRun unattended(application);
 
     VPN_VantorelAppDelegate controller(services);
@@ -59,10 +84,17 @@ int runApplication(QApplication& application, const ControllerServices& services
         std::cerr << "VPN Quillon: " << error.what() << '\n';
         return EXIT_FAILURE;
     }
+    QMainWindow& window = layout->window.widget();
+    instance.onHandover([&window] { bringToFront(window); });
+
+    if (const auto missing = missingMachineParts(surroundings.machineParts); !missing.empty()) {
+        services.alerts.runAlertPanel(kOutsideTheMachineTitle, outsideTheMachineMessage(missing),
+                                      "Quit", std::nullopt, std::nullopt);
+        return EXIT_FAILURE;
+    }
     layout->connect(controller);
     controller.awakeFromNib();
 
-    QMainWindow& window = layout->window.widget();
     unattended.watch(window);
     window.show();
     controller.applicationDidFinishLaunching(nullptr);
