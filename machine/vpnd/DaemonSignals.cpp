@@ -15,12 +15,15 @@ DaemonSignals::DaemonSignals() {
         ::sigaddset(&signals_, signal);
     }
     ::sigprocmask(SIG_BLOCK, &signals_, &previousMask_);
+}
+
+void DaemonSignals::openDescriptor() {
     fd_ = ::signalfd(-1, &signals_, SFD_CLOEXEC | SFD_NONBLOCK);
     if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "signalfd");
 }
 
 DaemonSignals::~DaemonSignals() {
-    ::close(fd_);
+    if (fd_ >= 0) ::close(fd_);
     ::sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
 }
 

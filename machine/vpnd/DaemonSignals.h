@@ -17,6 +17,9 @@ class DaemonSignals {
     DaemonSignals(const DaemonSignals&) = delete;
     DaemonSignals& operator=(const DaemonSignals&) = delete;
 
+    // Opens the descriptor, once the daemon has closed what it inherited; a signal that came
+    // before is kept for it.
+    void openDescriptor();
     // Readable when a signal is pending.
     int fd() const { return fd_; }
     // The mask to restore in a child before it runs another program.
@@ -28,7 +31,7 @@ class DaemonSignals {
   private:
     sigset_t signals_;
     sigset_t previousMask_;
-    int fd_;
+    int fd_ = -1;
 };
 
 }  // namespace vpnd

@@ -24,8 +24,9 @@ int runDaemon(const DaemonFiles& files) {
     if (!log.writesToFile()) return EX_CANTCREAT;
 
     try {
-        const DaemonSignals signals;
+        DaemonSignals signals;
         ReadinessNotice readiness = detachFromCaller(log.fd());
+        signals.openDescriptor();
         for (const std::string& line : servingReport(*start.served)) log.line(line);
         return serveVpn(*start.served, files.runtimeFolder, log, signals, readiness);
     } catch (const std::system_error& error) {
