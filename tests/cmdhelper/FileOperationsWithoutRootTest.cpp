@@ -73,21 +73,59 @@ const FileOperationCase kRefusedCases[] = {
      .absentAfter = {"dest/a"}},
 };
 
+// Runs the row as a process that is not root, whose tool run the services answer with `reply`.
+void checkWithoutRoot(const FileOperationCase& row, exec::RecordingAuthorization::Reply reply) {
+    TemporaryTree tree;
+    if (row.setup) row.setup(tree);
+    inUnprivilegedChild([&] {
+        exec::RecordingAuthorization authorization([reply](const auto&) { return reply; });
+        CMDhelper helper(authorization);
+        checkFileOperation(row, helper, tree);
+        EXPECT_EQ(authorization.invocations().size(), 1u);
+    });
+}
+
 class FileOperationWithDialogDismissed : public ::testing::TestWithParam<FileOperationCase> {};
 
 TEST_P(FileOperationWithDialogDismissed, GivesItsResultTraceAndTree) {
-    TemporaryTree tree;
-    if (GetParam().setup) GetParam().setup(tree);
-    inUnprivilegedChild([&] {
-        exec::RefusingAuthorization authorization;
-        CMDhelper helper(authorization);
-        checkFileOperation(GetParam(), helper, tree);
-        EXPECT_EQ(authorization.attempts(), 1);
-    });
+    checkWithoutRoot(GetParam(), {exec::errAuthorizationCanceled, ""});
 }
 
 INSTANTIATE_TEST_SUITE_P(, FileOperationWithDialogDismissed, ::testing::ValuesIn(kRefusedCases),
                          caseName);
+
+// The tool runs and answers with some text, yet changes nothing: the operations that look at the
+// tree answer from what they find there, not from the answer.
+constexpr const char* kToolAnswer = "done\n";
+
+std::vector<TraceEntry> answeredRun(const std::string& tool, const Strings& arguments) {
+    return {executingEntry(tool, arguments), returnedEntry(tool, kToolAnswer),
+            runCMDEntry(tool, arguments)};
+}
+
+const FileOperationCase kAnsweredCases[] = {
+    {.name = "MakeDirFailsForNoFolderWasMade",
+     .setup = {},
+     .operation = makingDir("new"),
+     .result = false,
+     .trace = answeredRun("/bin/mkdir", {"-p", "{dir}/new"}),
+     .absentAfter = {"new"}},
+    {.name = "DeleteFailsForThePathIsStillThere",
+     .setup = withEntries({"file"}),
+     .operation = deleting("file"),
+     .result = false,
+     .trace = answeredRun("/bin/rm", {"-rf", "{dir}/file"}),
+     .presentAfter = {"file"}},
+};
+
+class FileOperationWhoseToolChangesNothing : public ::testing::TestWithParam<FileOperationCase> {};
+
+TEST_P(FileOperationWhoseToolChangesNothing, AnswersFromTheTree) {
+    checkWithoutRoot(GetParam(), {exec::errAuthorizationSuccess, kToolAnswer});
+}
+
+INSTANTIATE_TEST_SUITE_P(, FileOperationWhoseToolChangesNothing,
+                         ::testing::ValuesIn(kAnsweredCases), caseName);
 
 // The owner and permission tools as the authorization services receive them: "-R" leads only
 // when asked for, and no empty argument stands in for it.

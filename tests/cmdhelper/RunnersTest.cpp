@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "UnprivilegedChild.h"
 #include "cmdhelper/CMDhelper.h"
 #include "exec/auth/DirectAuthorization.h"
+#include "exec/auth/RecordingAuthorization.h"
 
 namespace {
 
@@ -101,5 +103,44 @@ TEST(UserRunner, WaitsForTheProgramToEnd) {
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
 }
+
+// Which runner `runCMD:withArgs:` takes follows the real user id alone: a process whose real user
+// is root runs the program itself, any other goes through the authorization services, whatever
+// its effective user id.
+struct UserIds {
+    const char* name;
+    uid_t real;
+    uid_t effective;
+    bool throughTheServices;
+};
+
+void PrintTo(const UserIds& ids, std::ostream* out) { *out << ids.name; }
+
+class RunnerChoice : public ::testing::TestWithParam<UserIds> {
+  protected:
+    void SetUp() override {
+        if (::getuid() != 0) GTEST_SKIP() << "only root can give a child mixed user ids";
+    }
+};
+
+TEST_P(RunnerChoice, FollowsTheRealUserId) {
+    inChildWithUserIds(GetParam().real, GetParam().effective, [] {
+        exec::RecordingAuthorization authorization([](const auto&) {
+            return exec::RecordingAuthorization::Reply{exec::errAuthorizationSuccess, "services\n"};
+        });
+        CMDhelper helper(authorization);
+
+        const auto output = helper.runCMDWithArgs("/bin/echo", std::vector<std::string>{"direct"});
+
+        const std::string expected = GetParam().throughTheServices ? "services\n" : "direct\n";
+        EXPECT_EQ(output, expected);
+        EXPECT_EQ(authorization.invocations().size(), GetParam().throughTheServices ? 1u : 0u);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(, RunnerChoice,
+                         ::testing::Values(UserIds{"RealRootEffectiveNobody", 0, kNobody, false},
+                                           UserIds{"RealNobodyEffectiveRoot", kNobody, 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -70,13 +70,26 @@ TEST(TraceOfOtherUser, RefusedDialogWritesTwoLinesAndGivesNoOutput) {
     });
 }
 
-TEST(RootRunner, EachCallCreatesAndFreesItsOwnReference) {
-    RecordingAuthorization authorization;
+struct Answer {
+    const char* name;
+    exec::OSStatus status;
+    std::optional<std::string> output;  // what the run gives back
+};
+
+void PrintTo(const Answer& answer, std::ostream* out) { *out << answer.name; }
+
+class RootRunnerReference : public ::testing::TestWithParam<Answer> {};
+
+// A dismissed dialog ends the run early, and still frees its reference.
+TEST_P(RootRunnerReference, EachCallCreatesAndFreesItsOwnReference) {
+    RecordingAuthorization authorization([](const RecordingAuthorization::Invocation&) {
+        return RecordingAuthorization::Reply{GetParam().status, "out\n"};
+    });
     CMDhelper helper(authorization);
 
-    ASSERT_EQ(helper.runCMDAsRootWithArgs("/bin/true", std::nullopt), std::string());
+    ASSERT_EQ(helper.runCMDAsRootWithArgs("/bin/true", std::nullopt), GetParam().output);
     EXPECT_EQ(authorization.liveReferences(), 0u);
-    ASSERT_EQ(helper.runCMDAsRootWithArgs("/bin/true", std::nullopt), std::string());
+    ASSERT_EQ(helper.runCMDAsRootWithArgs("/bin/true", std::nullopt), GetParam().output);
     EXPECT_EQ(authorization.liveReferences(), 0u);
 
     ASSERT_EQ(authorization.invocations().size(), 2u);
@@ -86,6 +99,12 @@ TEST(RootRunner, EachCallCreatesAndFreesItsOwnReference) {
     EXPECT_THAT(authorization.freeFlags(),
                 ElementsAre(exec::kAuthorizationFlagDefaults, exec::kAuthorizationFlagDefaults));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , RootRunnerReference,
+    ::testing::Values(Answer{"Granted", exec::errAuthorizationSuccess, "out\n"},
+                      Answer{"DialogDismissed", exec::errAuthorizationCanceled, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Authorization services that cannot make a reference.
 class NoReferences final : public exec::AuthorizationServices {

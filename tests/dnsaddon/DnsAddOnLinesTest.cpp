@@ -96,6 +96,7 @@ struct FieldCase {
     const char* name;
     std::string text;
     std::string quotedRecord;
+    bool enabled = true;  // the status display disables the field while the daemon runs
 };
 
 void PrintTo(const FieldCase& field, std::ostream* out) { *out << field.name; }
@@ -104,6 +105,7 @@ class FieldText : public DnsAddOnLines, public testing::WithParamInterface<Field
 
 TEST_P(FieldText, IsOneOperandOfEchoAsTyped) {
     harness.layout.myComputerIP.setStringValue(GetParam().text);
+    harness.layout.myComputerIP.setEnabled(GetParam().enabled);
 
     clickCheckbox(toolkit::NSOnState);
 
@@ -114,7 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, FieldText,
     testing::Values(FieldCase{"Empty", "", "'ns\t\tA\t'"},
                     FieldCase{"SingleQuote", "it's", "'ns\t\tA\tit'\\''s'"},
-                    FieldCase{"ShellCharacters", "a b$HOME;`id`\"", "'ns\t\tA\ta b$HOME;`id`\"'"}),
+                    FieldCase{"ShellCharacters", "a b$HOME;`id`\"", "'ns\t\tA\ta b$HOME;`id`\"'"},
+                    FieldCase{"DisabledWhileTheDaemonRuns", "192.0.2.7", "'ns\t\tA\t192.0.2.7'",
+                              false}),
     [](const testing::TestParamInfo<FieldCase>& info) { return info.param.name; });
 
 struct HostNameCase {

@@ -5,16 +5,19 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <tuple>
 
+#include "app/controller/DaemonQuery.h"
 #include "exec/auth/RecordingAuthorization.h"
 #include "foundation/FileContents.h"
 #include "tests/support/ControllerHarness.h"
 #include "tests/support/SandboxMachine.h"
+#include "tests/support/ScopedEnvironmentVariable.h"
 
 extern char** environ;
 
@@ -143,6 +146,22 @@ TEST_F(StatusDisplay, FollowsTheDaemonAsItStartsAndStops) {
     daemon.stop();
     controller.setState();
     expectDisplay(expectedFor(DaemonState::Stopped));
+}
+
+// A query that gives no output: its last stage writes a byte that is no UTF-8, so the user's
+// runner answers with nothing. That is not the empty string, so the daemon counts as running.
+TEST_F(StatusDisplay, NoOutputOfTheQueryShowsTheDaemonRunning) {
+    const fs::path fakeCut = scratch / "cut";
+    std::ofstream(fakeCut) << "#!/bin/sh\ncat >/dev/null\nprintf '\\377\\n'\n";
+    fs::permissions(fakeCut, fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    const testsupport::ScopedEnvironmentVariable cutFirst(
+        "PATH", scratch.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin"));
+    ASSERT_EQ(controller.runAsUser(kDaemonQuery), std::nullopt);
+
+    controller.setState();
+
+    expectDisplay(expectedFor(DaemonState::Running));
 }
 
 }  // namespace

@@ -1,4 +1,8 @@
 // The administrator lines of a start and a stop, and what the kill may be given.
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -82,7 +86,12 @@ class KillLine : public ServerControlLines, public testing::WithParamInterface<K
 
 TEST_P(KillLine, OnlyProcessIdsReachTheShell) {
     const KillCase& kill = GetParam();
-    authorization.setResponder(answeringQueryWith(kill.listing));
+    std::optional<std::vector<std::string>> loggedWhenTheKillRan;
+    authorization.setResponder(
+        [this, answer = answeringQueryWith(kill.listing), &loggedWhenTheKillRan](const auto& run) {
+            if (run.arguments.back() != kQuery) loggedWhenTheKillRan = logged;
+            return answer(run);
+        });
 
     const int result = harness.controller.killVPND();
 
@@ -101,6 +110,9 @@ TEST_P(KillLine, OnlyProcessIdsReachTheShell) {
     }
     if (!kill.killLine.empty()) expectedLog.push_back(kill.killLine);
     EXPECT_EQ(logged, expectedLog);
+    if (!kill.killLine.empty()) {
+        EXPECT_EQ(loggedWhenTheKillRan, expectedLog) << "the kill line is logged before it runs";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,7 +1,10 @@
 // What a save runs and writes, seen through the recording authorization: the administrator lines
 // letter for letter, the staged files, the log, and the failures that install nothing.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -217,6 +220,46 @@ TEST_F(SaveLinesTest, AFailedStagingWriteInstallsNothingAndLeavesNoStagingFolder
     EXPECT_THAT(bench.log, ElementsAre("Config write error"));
     EXPECT_TRUE(fs::is_empty(deep)) << "staging folders are removed";
     EXPECT_EQ(bench.form(), validForm());
+}
+
+// Until it goes, this process writes no file beyond `bytes`: a longer write fails with EFBIG
+// instead of raising SIGXFSZ.
+class ScopedFileSizeLimit {
+  public:
+    explicit ScopedFileSizeLimit(rlim_t bytes) : previousHandler_(std::signal(SIGXFSZ, SIG_IGN)) {
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        const rlimit limit{std::min(bytes, previous_.rlim_max), previous_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~ScopedFileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+  private:
+    void (*previousHandler_)(int);
+    rlimit previous_{};
+};
+
+// The property list is far longer than the chap-secrets line, so a limit between the two fails
+// only its write; chap-secrets is installed all the same.
+TEST_F(SaveLinesTest, AFailedUsersPlistWriteStillInstallsChapSecrets) {
+    bench.fill(validForm());
+    {
+        const ScopedFileSizeLimit limit(64);
+        bench.controller.saveUser();
+    }
+
+    ASSERT_EQ(staged.size(), 1u);
+    EXPECT_EQ(staged["chap-secrets"].content, "vpnuser * s3cret *");
+    EXPECT_THAT(authorization.shellLines(),
+                ElementsAre("/bin/cp -f '" + staged["chap-secrets"].stagingPath + "' '/etc/ppp/'",
+                            "/usr/sbin/chown root:wheel /etc/ppp/chap-secrets",
+                            "/bin/chmod 600 /etc/ppp/chap-secrets"));
+    EXPECT_THAT(bench.stagingLeftovers(), IsEmpty());
+    EXPECT_THAT(bench.log, IsEmpty());
 }
 
 TEST(RefusedSaveTest, ARefusedDialogChangesNothingAndKeepsTheForm) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/toolkit/qt/PlatformNoise.h"
 #include "app/toolkit/qt/QtAlertPanel.h"
 #include "app/toolkit/qt/QtWindowLayout.h"
 #include "app/toolkit/qt/QtWorkspace.h"
@@ -29,6 +30,7 @@ ActionTable controllerActions(VPN_VantorelAppDelegate& controller, QApplication&
 }  // namespace
 
 int applicationMain(int argc, char** argv) {
+    silencePlatformNoise();
     QApplication application(argc, argv);
     exec::DirectAuthorization authorization;
     QtAlertPanel alerts;
