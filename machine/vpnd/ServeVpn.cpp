@@ -112,7 +112,8 @@ void startDaemons(Supervisor& supervisor, const RuntimeLayout& layout,
         }
     }
     if (exists(kNamedConf)) {
-        supervisor.start("named", {"/usr/sbin/named", "-f", "-c", kNamedConf},
+        // -g: in the foreground, its log on standard error (into the daemon's log).
+        supervisor.start("named", {"/usr/sbin/named", "-g", "-c", kNamedConf},
                          listening({{Transport::udp, 53, "DNS"}, {Transport::tcp, 53, "DNS"}}));
     }
 }
