@@ -4,6 +4,7 @@
 #include <sysexits.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
@@ -22,6 +23,8 @@ namespace vpnd {
 namespace {
 
 constexpr int kReadyTimeoutMilliseconds = 20000;
+constexpr int kPortFreeingRounds = 100;
+constexpr useconds_t kPortFreeingPauseMicroseconds = 20000;
 constexpr const char* kNamedConf = "/usr/local/vpndns/etc/named.conf";
 
 struct Port {
@@ -42,9 +45,15 @@ bool servesL2tp(const std::vector<ServicePlan>& plans) {
     return false;
 }
 
+// A port may still be held for a moment by a killed daemon's children, which end with it.
 void refuseTakenPorts(const std::vector<Port>& ports) {
+    const auto taken = [](const Port& port) { return isPortTaken(port.transport, port.number); };
+    for (int round = 0;
+         round < kPortFreeingRounds && std::any_of(ports.begin(), ports.end(), taken); ++round) {
+        ::usleep(kPortFreeingPauseMicroseconds);
+    }
     for (const Port& port : ports) {
-        if (isPortTaken(port.transport, port.number)) {
+        if (taken(port)) {
             throw std::runtime_error(std::string(port.transport == Transport::udp ? "UDP" : "TCP") +
                                      " port " + std::to_string(port.number) + " (" + port.what +
                                      ") is already taken");
