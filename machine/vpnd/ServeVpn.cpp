@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -99,16 +100,24 @@ Supervisor::ReadinessCheck listening(std::vector<Port> ports) {
     };
 }
 
-void startDaemons(Supervisor& supervisor, const RuntimeLayout& layout,
-                  const std::vector<ServicePlan>& plans) {
+// charon first, as it takes the longest to be ready: the filter and forwarding are put in place
+// while it starts, the filter before xl2tpd listens.
+void startDaemons(Supervisor& supervisor, HostChanges& changes, const RuntimeLayout& layout,
+                  const std::vector<ServicePlan>& plans,
+                  const std::optional<std::string>& keptForwarding) {
+    const bool l2tp = servesL2tp(plans);
+    if (l2tp) {
+        // charon keeps its pid file in /var/run whatever its configuration says; one left by a
+        // killed daemon would make it refuse to start.
+        ::unlink("/var/run/charon.pid");
+        ::unlink("/var/run/charon.ctl");
+        ::setenv("STRONGSWAN_CONF", layout.strongswanConf().c_str(), 1);
+        supervisor.start("charon", {"/usr/lib/ipsec/charon"}, connectionLoaded(layout));
+        changes.protectL2tp();
+    }
+    changes.forwardIPv4(keptForwarding);
     for (const ServicePlan& plan : plans) {
         if (plan.isL2tp()) {
-            // charon keeps its pid file in /var/run whatever its configuration says; one left by
-            // a killed daemon would make it refuse to start.
-            ::unlink("/var/run/charon.pid");
-            ::unlink("/var/run/charon.ctl");
-            ::setenv("STRONGSWAN_CONF", layout.strongswanConf().c_str(), 1);
-            supervisor.start("charon", {"/usr/lib/ipsec/charon"}, connectionLoaded(layout));
             supervisor.start("xl2tpd",
                              {"/usr/sbin/xl2tpd", "-D", "-c", layout.xl2tpdConf(), "-p",
                               layout.xl2tpdPid(), "-C", layout.xl2tpdControl()},
@@ -161,7 +170,6 @@ int serveVpn(const Served& served, const std::string& runtimeFolder, const Daemo
                  dottedQuad(plan.serverAddress));
     }
     logSearchDomains(log, served);
-    warnOfMissingKernelSupport(log, servesL2tp(plans));
 
     const auto keptForwarding = HostChanges::keptForwarding(layout);
     HostChanges changes(layout);
@@ -176,12 +184,12 @@ int serveVpn(const Served& served, const std::string& runtimeFolder, const Daemo
         supervisor.watch(sessions, [&log](const std::string& record) {
             if (const auto line = sessionLine(record)) log.line(*line);
         });
-        if (servesL2tp(plans)) changes.protectL2tp();
-        changes.forwardIPv4(keptForwarding);
-        startDaemons(supervisor, layout, plans);
+        startDaemons(supervisor, changes, layout, plans, keptForwarding);
         if (supervisor.waitUntilReady(kReadyTimeoutMilliseconds)) {
             log.line("running");
             readiness.announce();
+            // What the kernel lacks stops no daemon: it is told once the caller has its answer.
+            warnOfMissingKernelSupport(log, servesL2tp(plans));
             status = supervisor.serveUntilStopped() ? 0 : EX_SOFTWARE;
         } else {
             log.line("cannot start: not every daemon became ready");

@@ -12,7 +12,7 @@ namespace {
 // How long a child has to end on SIGTERM before it is killed.
 constexpr int kStopGraceMilliseconds = 3000;
 // How often readiness is looked at while the children start.
-constexpr int kReadinessPollMilliseconds = 10;
+constexpr int kReadinessPollMilliseconds = 5;
 
 }  // namespace
 
