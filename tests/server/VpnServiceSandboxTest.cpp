@@ -144,6 +144,17 @@ class VpnServiceInSandbox : public testing::Test {
         return records;
     }
 
+    // Those records once there is one, which a loaded machine may take a moment to write after
+    // the client has seen its call; ten seconds at the most.
+    static std::vector<std::string> awaitedServerPppdRecords(const std::string& service) {
+        auto records = serverPppdRecords(service);
+        for (int round = 0; round < 200 && records.empty(); ++round) {
+            ::usleep(50000);
+            records = serverPppdRecords(service);
+        }
+        return records;
+    }
+
     exec::RecordingAuthorization authorization;
     testsupport::ControllerHarness harness;
 };
@@ -178,9 +189,9 @@ TEST_F(VpnServiceInSandbox, UnprotectedL2tpGetsNoAnswerAndGetsItsCallOnceTheFilt
 
     ASSERT_EQ(runShell("nft delete table inet l2tp_over_ipsec").status, 0);
     client("l2tp");
+    const auto records = awaitedServerPppdRecords("l2tp");
     EXPECT_THAT(contents(kDaemonLog),
                 HasSubstr("xl2tpd: xl2tpd[1]: Call established with 192.0.2.10"));
-    const auto records = serverPppdRecords("l2tp");
     ASSERT_EQ(records.size(), 1u) << contents(kDaemonLog);
     // The address pair (server:client) comes from the L2TP share of 10.0.8.10 to 10.0.8.20.
     EXPECT_THAT(records[0], HasSubstr("\n10.0.8.10:10.0.8.16\n"));
@@ -190,7 +201,7 @@ TEST_F(VpnServiceInSandbox, UnprotectedL2tpGetsNoAnswerAndGetsItsCallOnceTheFilt
 
 TEST_F(VpnServiceInSandbox, PptpGetsItsControlConnectionAndCallUpToPppdWithMppe128) {
     client("pptp");
-    const auto records = serverPppdRecords("pptp");
+    const auto records = awaitedServerPppdRecords("pptp");
     ASSERT_EQ(records.size(), 1u) << contents(kDaemonLog);
     EXPECT_THAT(records[0], HasSubstr("\n10.0.8.10:10.0.8.11\n"));
     EXPECT_THAT(records[0], HasSubstr("\nipparam\n192.0.2.10\n"));
