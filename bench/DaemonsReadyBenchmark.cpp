@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "bench/ChildRun.h"
+#include "bench/ProcessList.h"
 #include "bench/RatioReporter.h"
 #include "exec/auth/DirectAuthorization.h"
 #include "foundation/FileManager.h"
@@ -31,20 +32,8 @@ constexpr const char* kPids = "/tmp/daemons-ready-pids";
 // init has not reaped yet is not counted).
 std::vector<pid_t> processesNamed(const std::string& name) {
     std::vector<pid_t> pids;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line)) continue;
-        // "pid (name) state ...": the name may itself hold blanks and parentheses.
-        const auto open = line.find('(');
-        const auto close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos || close + 2 >= line.size()) {
-            continue;
-        }
-        const char state = line[close + 2];
-        if (line.compare(open + 1, close - open - 1, name) == 0 && state != 'Z' && state != 'X') {
-            pids.push_back(static_cast<pid_t>(std::stol(line)));
-        }
+    for (const bench::ListedProcess& process : bench::listedProcesses()) {
+        if (process.name == name && !process.ended) pids.push_back(process.pid);
     }
     return pids;
 }
