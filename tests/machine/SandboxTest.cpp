@@ -216,6 +216,32 @@ TEST_F(SandboxTest, APortAlreadyTakenIsRefusedWithOneClearLine) {
     EXPECT_EQ(daemonQuery(), "");
 }
 
+// With the DNS add-on installed, its named serves too, and answers on an address that appears
+// once it runs, as the server's end of a client's link does.
+TEST_F(SandboxTest, RunsTheDnsAddOnsNamedWhereVpnClientsReachIt) {
+    installServerFiles(validConfiguration(kLog));
+    ASSERT_EQ(exitCode(runShell("tar -C /usr/local -xjf " +
+                                exec::shellQuote(BUNDLE_RESOURCES "/vpndns.bgz"))
+                           .status),
+              0);
+    ASSERT_EQ(exitCode(runShell("/usr/sbin/vpnd &").status), 0);
+    ASSERT_GT(theDaemon(), 0);
+    EXPECT_THAT(contents(kLog), HasSubstr("]: named is ready\n"));
+
+    ASSERT_EQ(
+        exitCode(
+            runShell("ip link add vpnlink type veth peer name vpnpeer && ip link set vpnlink up && "
+                     "ip addr add 192.168.50.10/32 dev vpnlink")
+                .status),
+        0);
+    // dig succeeds once an answer comes back, whatever it says; ten seconds at the most.
+    const ShellRun asked = runShell(
+        "for try in $(seq 20); do dig +time=1 +tries=1 @192.168.50.10 home. SOA >/dev/null && "
+        "echo answered && exit; sleep 0.5; done",
+        std::chrono::seconds(30));
+    EXPECT_EQ(asked.output, "answered\n");
+}
+
 struct Refusal {
     const char* name;
     std::optional<PlistValue::Dictionary> configuration;  // nullopt: no configuration file
