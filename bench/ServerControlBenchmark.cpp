@@ -10,12 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "bench/ChildRun.h"
+#include "bench/ProcessList.h"
 #include "bench/RatioReporter.h"
 #include "bench/Timing.h"
 #include "exec/auth/DirectAuthorization.h"
@@ -40,19 +40,10 @@ struct DaemonProcesses {
 
 DaemonProcesses daemonProcesses() {
     DaemonProcesses found;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line)) continue;
-        // "pid (name) state ...": the name may itself hold blanks and parentheses.
-        const auto open = line.find('(');
-        const auto close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos || close + 2 >= line.size()) {
-            continue;
-        }
-        if (line.compare(open + 1, close - open - 1, "vpnd") != 0) continue;
+    for (const bench::ListedProcess& process : bench::listedProcesses()) {
+        if (process.name != "vpnd") continue;
         ++found.listed;
-        if (line[close + 2] != 'Z' && line[close + 2] != 'X') ++found.live;
+        if (!process.ended) ++found.live;
     }
     return found;
 }
