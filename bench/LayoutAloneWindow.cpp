@@ -11,8 +11,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const foundation::Bundle bundle(QUILLON_BUNDLE_CONTENTS);
     toolkit::ActionTable actions;
-    for (const char* action :
-         {"startupItem", "useWABAction", "saveConfig", "loadConfig", "terminate"}) {
+    for (const char* action : {"startupItem", "useWABAction", "saveConfig", "loadConfig",
+                               "terminate", "setUpClient", "showServerLog"}) {
         actions[action] = [](toolkit::Sender) {};
     }
     const auto layout = toolkit::QtWindowLayout::load(bundle.pathForResource("MainWindow.ui"),

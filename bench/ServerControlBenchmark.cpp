@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -21,6 +20,7 @@
 
 #include "app/polkit-agent/ProcessAgent.h"
 #include "bench/ChildRun.h"
+#include "bench/ProcessList.h"
 #include "bench/RatioReporter.h"
 #include "bench/Timing.h"
 #include "exec/ShellRunners.h"
@@ -48,19 +48,10 @@ struct DaemonProcesses {
 
 DaemonProcesses daemonProcesses() {
     DaemonProcesses found;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line)) continue;
-        // "pid (name) state ...": the name may itself hold blanks and parentheses.
-        const auto open = line.find('(');
-        const auto close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos || close + 2 >= line.size()) {
-            continue;
-        }
-        if (line.compare(open + 1, close - open - 1, "vpnd") != 0) continue;
+    for (const bench::ListedProcess& process : bench::listedProcesses()) {
+        if (process.name != "vpnd") continue;
         ++found.listed;
-        if (line[close + 2] != 'Z' && line[close + 2] != 'X') ++found.live;
+        if (!process.ended) ++found.live;
     }
     return found;
 }

@@ -50,14 +50,19 @@ std::optional<std::string> contentsOfFile(const std::string& path) {
     return bytes;
 }
 
-bool writeFileAtomically(const std::string& path, std::string_view bytes) {
+bool writeFileAtomically(const std::string& path, std::string_view bytes, FileAccess access) {
     std::string temporary = path + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) return false;
-    // mkstemp creates the file with mode 600; give it the mode an ordinary write would.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && writeAll(fd, bytes);
+    // mkstemp creates the file with mode 600, which an owner-only file keeps; an ordinary one gets
+    // the mode an ordinary write would give it.
+    bool ok = true;
+    if (access == FileAccess::Ordinary) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ok = ::fchmod(fd, 0666 & ~mask) == 0;
+    }
+    ok = ok && writeAll(fd, bytes);
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) ::unlink(temporary.c_str());

@@ -14,9 +14,14 @@ std::optional<std::string> contentsOfFile(const std::string& path);
 // error.
 std::optional<std::string> readToEnd(int fd);
 
+// Who may read a file that is written: anyone the umask lets (0666 less the umask, a new file's
+// ordinary mode), or its owner alone (0600, for a file that holds a secret).
+enum class FileAccess { Ordinary, OwnerOnly };
+
 // Writes `bytes` to `path` through a temporary file in the same folder that then replaces the
-// path, as a Cocoa atomic write does. The new file gets the ordinary mode of a new file (0666 less
-// the umask). False when any step fails; no temporary file is left behind.
-bool writeFileAtomically(const std::string& path, std::string_view bytes);
+// path, as a Cocoa atomic write does. The new file has the mode of `access` from its creation on,
+// whatever the file it replaces had. False when any step fails; no temporary file is left behind.
+bool writeFileAtomically(const std::string& path, std::string_view bytes,
+                         FileAccess access = FileAccess::Ordinary);
 
 }  // namespace foundation

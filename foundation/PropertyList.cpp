@@ -102,6 +102,9 @@ plist_t toNode(const PlistValue& value) {
             [](bool boolean) { return plist_new_bool(boolean ? 1 : 0); },
             [](const PlistValue::Array& array) { return toArrayNode(array); },
             [](const PlistValue::Dictionary& dictionary) { return toDictionaryNode(dictionary); },
+            [](const PlistValue::Data& data) {
+                return plist_new_data(data.bytes.data(), data.bytes.size());
+            },
             [](PlistValue::OtherKind) -> plist_t { return nullptr; },
         },
         value.storage());
@@ -158,6 +161,15 @@ PlistValue fromNode(plist_t node) {
         }
         case PLIST_DICT:
             return PlistValue(fromDictionaryNode(node));
+        case PLIST_DATA: {
+            char* bytes = nullptr;
+            std::uint64_t length = 0;
+            plist_get_data_val(node, &bytes, &length);
+            PlistValue::Data data{
+                std::string(bytes != nullptr ? bytes : "", bytes != nullptr ? length : 0)};
+            std::free(bytes);
+            return PlistValue(std::move(data));
+        }
         default:
             return PlistValue(PlistValue::OtherKind{});
     }
@@ -197,9 +209,9 @@ std::string xmlPropertyList(const PlistValue& root) {
     return text;
 }
 
-bool writePropertyListToFile(const PlistValue& root, const std::string& path) {
+bool writePropertyListToFile(const PlistValue& root, const std::string& path, FileAccess access) {
     const std::string xml = xmlPropertyList(root);
-    return !xml.empty() && writeFileAtomically(path, xml);
+    return !xml.empty() && writeFileAtomically(path, xml, access);
 }
 
 std::optional<PlistValue::Dictionary> dictionaryFromPropertyList(std::string_view bytes) {

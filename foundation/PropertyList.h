@@ -10,16 +10,24 @@
 #include <variant>
 #include <vector>
 
+#include "foundation/FileContents.h"
+
 namespace foundation {
 
 // A value read from or written to a property list. Strings, integers, arrays and dictionaries are
-// what this program writes; booleans are kept apart from integers so that a file written with a
-// boolean where an integer belongs is seen as such. Any other kind read from a file (real, date,
-// data) is an OtherKind: present, but of no kind the program uses.
+// what this program writes, and data where a format wants raw bytes (a client profile's shared
+// secret); booleans are kept apart from integers so that a file written with a boolean where an
+// integer belongs is seen as such. Any other kind read from a file (real, date) is an OtherKind:
+// present, but of no kind the program uses.
 class PlistValue {
   public:
     using Array = std::vector<PlistValue>;
     using Dictionary = std::map<std::string, PlistValue, std::less<>>;
+    // Raw bytes, written as base64 in a <data> element.
+    struct Data {
+        std::string bytes;
+        bool operator==(const Data&) const = default;
+    };
     struct OtherKind {
         bool operator==(const OtherKind&) const = default;
     };
@@ -31,6 +39,7 @@ class PlistValue {
     PlistValue(bool boolean) : storage_(boolean) {}
     PlistValue(Array array) : storage_(std::move(array)) {}
     PlistValue(Dictionary dictionary) : storage_(std::move(dictionary)) {}
+    PlistValue(Data data) : storage_(std::move(data)) {}
     PlistValue(OtherKind other) : storage_(other) {}
 
     // Each accessor answers null when the value is of another kind.
@@ -39,10 +48,12 @@ class PlistValue {
     const bool* asBoolean() const { return std::get_if<bool>(&storage_); }
     const Array* asArray() const { return std::get_if<Array>(&storage_); }
     const Dictionary* asDictionary() const { return std::get_if<Dictionary>(&storage_); }
+    const Data* asData() const { return std::get_if<Data>(&storage_); }
 
     bool operator==(const PlistValue&) const = default;
 
-    using Storage = std::variant<std::string, std::int64_t, bool, Array, Dictionary, OtherKind>;
+    using Storage =
+        std::variant<std::string, std::int64_t, bool, Array, Dictionary, Data, OtherKind>;
     const Storage& storage() const { return storage_; }
 
   private:
@@ -63,7 +74,8 @@ std::string xmlPropertyList(const PlistValue& root);
 
 // Writes `root` as an XML property list. Atomically: the text goes to a temporary file beside
 // `path`, which then replaces it, so a reader never sees half a file. False when anything fails.
-bool writePropertyListToFile(const PlistValue& root, const std::string& path);
+bool writePropertyListToFile(const PlistValue& root, const std::string& path,
+                             FileAccess access = FileAccess::Ordinary);
 
 // Parses an XML or binary property list whose root is a dictionary; nullopt for anything else.
 std::optional<PlistValue::Dictionary> dictionaryFromPropertyList(std::string_view bytes);

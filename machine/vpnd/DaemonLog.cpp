@@ -33,7 +33,19 @@ void DaemonLog::line(std::string_view message) const {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
     std::string text = std::string(stamp) + " vpnd[" + std::to_string(::getpid()) + "]: ";
-    text.append(message);
+    // A message is one line whatever it holds (a search domain, a child's output), so that none
+    // can pass for another line of the log, a session line among them.
+    for (const char c : message) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f) {
+            text += c;
+            continue;
+        }
+        text += '\\';
+        text += static_cast<char>('0' + (byte >> 6));
+        text += static_cast<char>('0' + ((byte >> 3) & 7));
+        text += static_cast<char>('0' + (byte & 7));
+    }
     text += '\n';
     // A log write that fails has nowhere to be reported.
     std::string_view rest = text;

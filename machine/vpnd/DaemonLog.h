@@ -20,7 +20,8 @@ class DaemonLog {
     int fd() const { return fd_; }
 
     // One line, "YYYY-MM-DD HH:MM:SS vpnd[pid]: message", handed to the system in one write so
-    // that the lines of several processes never interleave.
+    // that the lines of several processes never interleave. Bytes below 0x20 and 0x7f in
+    // `message` are written as a backslash and three octal digits.
     void line(std::string_view message) const;
 
   private:

@@ -15,6 +15,7 @@ struct DaemonFiles {
     std::string users;          // the PPP users property list
     std::string chapSecrets;    // the PPP CHAP secrets
     std::string defaultLog;     // the log when the configuration names none (or cannot be read)
+    std::string runtimeFolder;  // made root only while serving, for the daemons' files
 };
 
 struct Served {

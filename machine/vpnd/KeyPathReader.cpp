@@ -87,6 +87,13 @@ const std::string& KeyPathReader::nonEmptyString(KeyPath path) const {
     return string;
 }
 
+std::int64_t KeyPathReader::integerOr(KeyPath path, std::int64_t absent) const {
+    if (!contains(path)) return absent;
+    const auto* integer = value(path).asInteger();
+    if (!integer) fail(path, "is not an integer");
+    return *integer;
+}
+
 void KeyPathReader::fail(KeyPath path, std::string_view problem) const {
     failAt(path, path.size(), problem);
 }

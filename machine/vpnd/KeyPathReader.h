@@ -1,6 +1,7 @@
 // Typed look-ups at key paths inside a property-list file's root, for the daemon's validation.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -29,6 +30,8 @@ class KeyPathReader {
     std::vector<std::string> strings(KeyPath path) const;
     const std::string& string(KeyPath path) const;
     const std::string& nonEmptyString(KeyPath path) const;
+    // An integer that may be left out: `absent` then.
+    std::int64_t integerOr(KeyPath path, std::int64_t absent) const;
 
     // Throws "<file>: <path> <problem>".
     [[noreturn]] void fail(KeyPath path, std::string_view problem) const;

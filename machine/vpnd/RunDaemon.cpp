@@ -6,9 +6,10 @@
 #include <system_error>
 
 #include "machine/vpnd/DaemonLog.h"
+#include "machine/vpnd/DaemonSignals.h"
 #include "machine/vpnd/Detach.h"
+#include "machine/vpnd/ServeVpn.h"
 #include "machine/vpnd/ServingReport.h"
-#include "machine/vpnd/StopSignals.h"
 
 namespace vpnd {
 
@@ -22,18 +23,16 @@ int runDaemon(const DaemonFiles& files) {
     }
     if (!log.writesToFile()) return EX_CANTCREAT;
 
-    const StopSignals stopSignals;
     try {
+        DaemonSignals signals;
         ReadinessNotice readiness = detachFromCaller(log.fd());
+        signals.openDescriptor();
         for (const std::string& line : servingReport(*start.served)) log.line(line);
-        log.line("running");
-        readiness.announce();
+        return serveVpn(*start.served, files.runtimeFolder, log, signals, readiness);
     } catch (const std::system_error& error) {
         log.line(std::string("cannot start: ") + error.what());
         return EX_OSERR;
     }
-    log.line(std::string("stopping on ") + stopSignals.wait());
-    return 0;
 }
 
 }  // namespace vpnd

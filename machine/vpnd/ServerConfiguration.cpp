@@ -21,6 +21,43 @@ std::vector<std::string> nonEmpty(std::vector<std::string> strings) {
     return strings;
 }
 
+// pppd serves MS-CHAPv2 alone: a configuration asking for another authenticator is refused
+// rather than served with a weaker or different one.
+void checkAuthenticator(const KeyPathReader& reader, const std::string& name) {
+    const KeyPath path = {"Servers", name, "PPP", "AuthenticatorProtocol"};
+    if (!reader.contains(path)) return;
+    if (reader.strings(path) != std::vector<std::string>{"MSCHAP2"}) {
+        reader.fail(path, "asks for another authenticator than MSCHAP2, the only one served");
+    }
+}
+
+PppSettings pppSettings(const KeyPathReader& reader, const std::string& name, bool pptp) {
+    PppSettings ppp;
+    const auto number = [&](std::string_view key, std::int64_t absent) {
+        return reader.integerOr({"Servers", name, "PPP", key}, absent);
+    };
+    if (pptp) {
+        ppp.mppe128 = number("MPPEKeySize128", 1) != 0;
+        ppp.mppe40 = number("MPPEKeySize40", 0) != 0;
+        // PPTP's own packets are not encrypted: without MPPE a link would carry everything in
+        // the clear.
+        if (number("CCPEnabled", 1) == 0 || (!ppp.mppe128 && !ppp.mppe40)) {
+            reader.fail({"Servers", name, "PPP"},
+                        "turns MPPE off, without which PPTP is not served");
+        }
+    }
+    if (number("LCPEchoEnabled", 0) != 0) {
+        ppp.lcpEchoInterval = number("LCPEchoInterval", 60);
+        ppp.lcpEchoFailure = number("LCPEchoFailure", 5);
+        if (ppp.lcpEchoInterval <= 0 || ppp.lcpEchoFailure <= 0 || ppp.lcpEchoInterval > 86400 ||
+            ppp.lcpEchoFailure > 1000) {
+            reader.fail({"Servers", name, "PPP"}, "has LCP echo values out of range");
+        }
+    }
+    ppp.verbose = number("VerboseLogging", 0) != 0;
+    return ppp;
+}
+
 ServedService servedService(const KeyPathReader& reader, const std::string& name) {
     // A service that is not a dictionary is reported as such, not by the first key it lacks.
     reader.dictionary({"Servers", name});
@@ -32,7 +69,16 @@ ServedService servedService(const KeyPathReader& reader, const std::string& name
         reader.fail({"Servers", name, "Interface", "SubType"}, "is neither L2TP nor PPTP");
     }
     if (service.subType == "L2TP") {
-        reader.nonEmptyString({"Servers", name, "L2TP", "IPSecSharedSecret"});
+        service.sharedSecret =
+            reader.nonEmptyString({"Servers", name, "L2TP", "IPSecSharedSecret"});
+    }
+    checkAuthenticator(reader, name);
+    service.ppp = pppSettings(reader, name, service.subType == "PPTP");
+    service.ppp.verbose = service.ppp.verbose ||
+                          reader.integerOr({"Servers", name, "Server", "VerboseLogging"}, 0) != 0;
+    service.maximumSessions = reader.integerOr({"Servers", name, "Server", "MaximumSessions"}, 0);
+    if (service.maximumSessions < 0) {
+        reader.fail({"Servers", name, "Server", "MaximumSessions"}, "is negative");
     }
 
     const auto range = reader.strings({"Servers", name, "IPv4", "DestAddressRanges"});

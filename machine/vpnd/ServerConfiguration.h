@@ -1,6 +1,7 @@
 // The remote-access configuration as the daemon serves it: its active services, validated.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,8 +10,20 @@
 
 namespace vpnd {
 
-// One active service of the configuration. The L2TP service's shared secret is checked but not
-// kept: nothing the daemon reports may carry it.
+// What pppd is told for a service's links. A key the configuration leaves out takes the value
+// the application writes, but for the LCP echoes, which are then off.
+struct PppSettings {
+    bool mppe128 = false;              // PPTP: MPPE with 128-bit keys, required
+    bool mppe40 = false;               // PPTP: MPPE with 40-bit keys, allowed
+    std::int64_t lcpEchoInterval = 0;  // seconds; 0: no echo requests
+    std::int64_t lcpEchoFailure = 0;
+    bool verbose = false;
+
+    bool operator==(const PppSettings&) const = default;
+};
+
+// One active service of the configuration. The L2TP service's shared secret is kept for charon's
+// configuration only: nothing the daemon reports may carry it.
 struct ServedService {
     std::string name;     // its key under "Servers", e.g. "com.apple.ppp.l2tp"
     std::string subType;  // "L2TP" (over IPSec) or "PPTP"
@@ -18,6 +31,9 @@ struct ServedService {
     std::string lastAddress;
     std::vector<std::string> dnsServers;     // the non-empty "OfferedServerAddresses"
     std::vector<std::string> searchDomains;  // the non-empty "OfferedSearchDomains"
+    std::string sharedSecret;                // L2TP only
+    PppSettings ppp;
+    std::int64_t maximumSessions = 0;  // 0: no limit of its own
 
     bool operator==(const ServedService&) const = default;
 };

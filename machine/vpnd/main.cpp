@@ -1,6 +1,6 @@
-// vpnd: a stand-in for the system's VPN server daemon. It checks the remote-access configuration
-// and the PPP account files, says in its log what it serves, and runs in the background until it
-// is stopped.
+// vpnd: the VPN server daemon. It checks the remote-access configuration and the PPP account
+// files, and serves L2TP over IPSec and PPTP through charon, xl2tpd, pptpd and pppd, which it
+// configures, starts and supervises in the background until it is stopped.
 #include "machine/vpnd/RunDaemon.h"
 
 int main() {
@@ -10,5 +10,6 @@ int main() {
         .users = "/etc/ppp/users.plist",
         .chapSecrets = "/etc/ppp/chap-secrets",
         .defaultLog = "/var/log/ppp/vpnd.log",
+        .runtimeFolder = "/var/run/vpnd",
     });
 }

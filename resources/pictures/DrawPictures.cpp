@@ -1,9 +1,11 @@
 // Draws the window's four pictures, each at 1x and 2x: the start/stop switch off and on, and the
-// red and green status lights. Run at build time: draw_pictures OUTPUT_FOLDER.
+// red and green status lights; and the application's icon. Run at build time:
+// draw_pictures OUTPUT_FOLDER.
 #include <QColor>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRadialGradient>
 #include <QString>
 
@@ -18,6 +20,7 @@ using Drawing = std::function<void(QPainter&)>;
 // Sizes in layout units; a 2x picture has twice as many pixels for the same size on screen.
 constexpr QSizeF kSwitchSize(60, 34);
 constexpr QSizeF kLightSize(18, 18);
+constexpr QSizeF kIconSize(64, 64);
 
 // A rounded track with a knob that sits on the left when off and on the right when on. The track
 // carries the usual marks: a bar ("I") beside the knob when on, a ring ("O") when off.
@@ -88,6 +91,32 @@ void drawLight(QPainter& painter, const QColor& colour) {
     painter.drawEllipse(highlight);
 }
 
+// A blue tile with a white shield, the server's green light at its heart.
+void drawIcon(QPainter& painter) {
+    const QRectF tile(3, 3, 58, 58);
+    QLinearGradient sky(tile.topLeft(), tile.bottomLeft());
+    sky.setColorAt(0, QColor(58, 132, 214));
+    sky.setColorAt(1, QColor(28, 82, 160));
+    painter.setPen(QPen(QColor(20, 60, 120), 1));
+    painter.setBrush(sky);
+    painter.drawRoundedRect(tile, 13, 13);
+
+    QPainterPath shield;
+    shield.moveTo(32, 12);
+    shield.cubicTo(40, 16, 46, 17, 50, 17);
+    shield.cubicTo(50, 36, 44, 46, 32, 53);
+    shield.cubicTo(20, 46, 14, 36, 14, 17);
+    shield.cubicTo(18, 17, 24, 16, 32, 12);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 235));
+    painter.drawPath(shield);
+
+    painter.save();
+    painter.translate(23, 22);
+    drawLight(painter, QColor(46, 190, 72));
+    painter.restore();
+}
+
 bool savePicture(const QString& path, QSizeF size, int scale, const Drawing& draw) {
     QImage picture((size * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
@@ -119,6 +148,7 @@ int main(int argc, char** argv) {
         {"onswitch", kSwitchSize, [](QPainter& p) { drawSwitch(p, true); }},
         {"red", kLightSize, [](QPainter& p) { drawLight(p, QColor(222, 52, 42)); }},
         {"green", kLightSize, [](QPainter& p) { drawLight(p, QColor(46, 190, 72)); }},
+        {"VPN Quillon", kIconSize, drawIcon},
     };
     bool saved = true;
     for (const auto& picture : pictures) {

@@ -94,7 +94,7 @@ void runTheApplication(const std::string& display, const std::function<void(QMai
     QApplication application(argc, argv);
     toolkit::QtAlertPanel alerts;
     toolkit::ApplicationAuthorization authorization(alerts);
-    toolkit::QtWorkspace workspace;
+    toolkit::QtWorkspace workspace(alerts);
     const std::string defaultsFile = "/tmp/defaults-" + std::to_string(::getuid()) + ".ini";
     std::ofstream(defaultsFile) << "[General]\ndonated=true\n";
     foundation::UserDefaults defaults(defaultsFile);

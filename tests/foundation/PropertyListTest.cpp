@@ -111,7 +111,7 @@ TEST(PropertyList, BinaryFileIsRead) {
         {"Nested", Dictionary{{"Inner", "x"}}},
         {"Real", PlistValue::OtherKind{}},
         {"Date", PlistValue::OtherKind{}},
-        {"Data", PlistValue::OtherKind{}},
+        {"Data", PlistValue::Data{std::string("\0\1", 2)}},
     };
     EXPECT_EQ(dictionaryWithContentsOfFile(path), expected);
 }
@@ -122,18 +122,38 @@ TEST(PropertyList, KindsThisProgramDoesNotUseReadAsOtherKind) {
     writeBytes(path, plistDocument("<dict>\n"
                                    "<key>Real</key><real>1.5</real>\n"
                                    "<key>Date</key><date>2020-01-01T00:00:00Z</date>\n"
-                                   "<key>Data</key><data>AAE=</data>\n"
                                    "<key>Text</key><string>kept</string>\n"
                                    "</dict>"));
 
     const auto read = dictionaryWithContentsOfFile(path);
 
     ASSERT_TRUE(read.has_value());
-    const Dictionary expected{{"Real", PlistValue::OtherKind{}},
-                              {"Date", PlistValue::OtherKind{}},
-                              {"Data", PlistValue::OtherKind{}},
-                              {"Text", "kept"}};
+    const Dictionary expected{
+        {"Real", PlistValue::OtherKind{}}, {"Date", PlistValue::OtherKind{}}, {"Text", "kept"}};
     EXPECT_EQ(*read, expected);
+}
+
+// Data holds any bytes: NULs, bytes that are no UTF-8, and text that would need escaping as XML.
+TEST(PropertyList, DataIsWrittenAsBase64AndReadBackByteForByte) {
+    TemporaryFolder folder;
+    const std::string bytes = std::string("\0\x01\xff\xfe", 4) + "<&>\"secret\"\n";
+    const std::string path = folder / "data.plist";
+    ASSERT_TRUE(writePropertyListToFile(
+        Dictionary{{"Secret", PlistValue::Data{bytes}}, {"Empty", PlistValue::Data{}}}, path));
+
+    const std::string xml = contentsOfFile(path).value_or("");
+    EXPECT_THAT(
+        xml,
+        ContainsRegex("<key>Secret</key>[[:space:]]*<data>[[:space:]]*AAH//jwmPiJzZWNyZXQiCg=="));
+    EXPECT_EQ(dictionaryWithContentsOfFile(path),
+              (Dictionary{{"Secret", PlistValue::Data{bytes}}, {"Empty", PlistValue::Data{}}}));
+
+    const auto read = testsupport::runCommand(
+        "python3 -c 'import plistlib, sys; d = plistlib.load(open(sys.argv[1], \"rb\")); "
+        "print(d[\"Secret\"].hex(), type(d[\"Empty\"]).__name__, len(d[\"Empty\"]))' " +
+        path);
+    ASSERT_EQ(read.exitStatus, 0);
+    EXPECT_EQ(read.output, "0001fffe3c263e22736563726574220a bytes 0\n");
 }
 
 TEST(PropertyList, AValueOfOtherKindIsNotWritten) {
@@ -233,6 +253,22 @@ TEST_P(AtomicWriteMode, IsTheOrdinaryModeOfANewFile) {
     struct stat status {};
     ASSERT_EQ(::stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0666 & ~GetParam());
+}
+
+TEST_P(AtomicWriteMode, IsOwnerOnlyForAFileThatHoldsASecret) {
+    TemporaryFolder folder;
+    const std::string path = folder / "secret.plist";
+    // A file that was readable by all before is replaced by one that is not.
+    writeBytes(path, "old");
+    std::filesystem::permissions(path, std::filesystem::perms(0644));
+    const ScopedUmask mask(GetParam());
+
+    ASSERT_TRUE(writePropertyListToFile(Dictionary{{"A", 1}}, path, FileAccess::OwnerOnly));
+
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600);
+    EXPECT_EQ(dictionaryWithContentsOfFile(path), (Dictionary{{"A", 1}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(PropertyList, AtomicWriteMode, testing::Values(022, 077, 002, 0));

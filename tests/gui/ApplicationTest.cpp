@@ -7,36 +7,26 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QWidget>
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 
-#include "app/toolkit/qt/ApplicationMain.h"
-#include "exec/auth/RecordingAuthorization.h"
+#include "tests/gui/ApplicationRun.h"
 #include "tests/gui/QtTestEnvironment.h"
-#include "tests/support/ControllerHarness.h"
 
 namespace {
 
 using guitest::ScopedEnvironmentVariable;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
 
-class Application : public ::testing::Test {
-  protected:
-    // Runs the application until its unattended run ends it; stderr is kept in `reported`.
-    int run() {
-        ::testing::internal::CaptureStderr();
-        const int status = toolkit::runApplication(*qApp, services.services());
-        reported = ::testing::internal::GetCapturedStderr();
-        return status;
-    }
-
-    exec::RecordingAuthorization authorization;
-    testsupport::ServiceDoubles services{authorization, QUILLON_BUNDLE_CONTENTS};
-    std::string reported;
-};
+using Application = guitest::ApplicationRun;
 
 TEST_F(Application, ScreenshotRunLaunchesSavesTheWindowAndTerminates) {
     const std::string path = services.scratch / "window.png";
@@ -69,6 +59,48 @@ TEST_F(Application, AScreenshotThatCannotBeSavedFailsTheRun) {
     EXPECT_EQ(authorization.freeFlags().size(), 1u);
 }
 
+TEST_F(Application, OnAMachineWithoutWhatItDrivesItSaysWhatIsMissingAndRunsNothing) {
+    const std::string present = services.scratch.path();
+    const std::string missingFolder = services.scratch / "Library/StartupItems";
+    const std::string missingDaemon = services.scratch / "usr/sbin/vpnd";
+    surroundings.machineParts = {missingFolder, present, missingDaemon};
+
+    EXPECT_EQ(run(), EXIT_FAILURE);
+
+    ASSERT_EQ(services.alerts.shown().size(), 1u);  // no donation reminder after it
+    const auto& alert = services.alerts.shown().front();
+    EXPECT_EQ(alert.title, toolkit::kOutsideTheMachineTitle);
+    EXPECT_THAT(alert.message, HasSubstr("\n" + missingFolder + "\n" + missingDaemon + "\n"));
+    EXPECT_THAT(alert.message, Not(HasSubstr("\n" + present + "\n")));
+    EXPECT_THAT(alert.message, HasSubstr("\nsudo scripts/run\n"));
+    EXPECT_EQ(alert.defaultButton, "Quit");
+    // The controller never launched: no authorization, no form, no status, no window.
+    EXPECT_EQ(authorization.createCount(), 0);
+    EXPECT_THAT(authorization.freeFlags(), IsEmpty());
+    for (QWidget* window : QApplication::topLevelWidgets()) EXPECT_FALSE(window->isVisible());
+}
+
+// This host is no Mac and no sandbox machine: the real executable started on it directly stops
+// at the alert (answered here by the unattended run) with everything as it was.
+TEST(ApplicationOnTheHost, StopsAtTheOutsideTheMachineAlert) {
+    if (::access("/usr/sbin/vpnd", F_OK) == 0) GTEST_SKIP() << "this host has a VPN daemon";
+    const QTemporaryDir folder;
+    QProcess app;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("QUILLON_FIRST_FRAME_EXIT", "1");
+    environment.insert("XDG_RUNTIME_DIR", folder.path());
+    environment.insert("XDG_CONFIG_HOME", folder.path());
+    app.setProcessEnvironment(environment);
+    app.start(QUILLON_APP_EXECUTABLE, {});
+    ASSERT_TRUE(app.waitForFinished(30000));
+
+    EXPECT_EQ(app.exitCode(), EXIT_FAILURE);
+    const std::string errors = app.readAllStandardError().toStdString();
+    EXPECT_THAT(errors, HasSubstr(std::string("the alert \"") + toolkit::kOutsideTheMachineTitle));
+    EXPECT_THAT(errors, Not(HasSubstr("Plaese Donate")));
+}
+
 // The real executable, copied into a bundle of its own whose layout is missing or broken.
 struct UnusableLayout {
     const char* name;
@@ -97,6 +129,7 @@ TEST_P(ApplicationWithoutLayout, SaysSoOnStandardErrorAndExitsWithFailure) {
     QProcess app;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("XDG_RUNTIME_DIR", folder.path());  // no other instance to hand over to
     app.setProcessEnvironment(environment);
     app.start(QString::fromStdString(executable.string()), {});
     ASSERT_TRUE(app.waitForFinished(30000));

@@ -1,10 +1,14 @@
-// Alert panels as message boxes: which buttons they show and what each answer returns.
+// Alert panels as message boxes: which buttons they show, what each answer returns, and whose
+// window they belong to; and the browser, or the address shown when there is none.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QIcon>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QTimer>
@@ -13,6 +17,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/toolkit/headless/HeadlessDesktop.h"
 #include "app/toolkit/qt/QtAlertPanel.h"
 #include "app/toolkit/qt/QtWorkspace.h"
 #include "tests/gui/QtTestEnvironment.h"
@@ -25,6 +30,12 @@ struct SeenAlert {
     std::string title;
     std::string message;
     std::vector<std::string> buttons;
+    QWidget* owner = nullptr;
+    Qt::WindowModality modality = Qt::NonModal;
+    Qt::WindowFlags flags;
+    QPoint centre;
+    bool hasIcon = false;
+    bool selectable = false;
 };
 
 // Runs an alert and, once its box is on screen, notes what it shows and lets `answer` press.
@@ -45,6 +56,12 @@ int runAlert(const std::optional<std::string>& defaultButton,
             seen.buttons.push_back(button->text().toStdString());
         }
         std::sort(seen.buttons.begin(), seen.buttons.end());
+        seen.owner = box->parentWidget();
+        seen.modality = box->windowModality();
+        seen.flags = box->windowFlags();
+        seen.centre = box->frameGeometry().center();
+        seen.hasIcon = !box->iconPixmap().isNull();
+        seen.selectable = box->textInteractionFlags().testFlag(Qt::TextSelectableByMouse);
         answer(*box);
         // An answer that does not close the box fails the test instead of hanging it.
         QTimer::singleShot(2000, box, [box] {
@@ -160,9 +177,57 @@ TEST(QtAlertPanel, ShowsTitleAndMessageAsPlainText) {
     EXPECT_THAT(seen.message, ::testing::StartsWith("Could not stop process."));
 }
 
+TEST(QtAlertPanel, IsModalToTheShownWindowCentredOnItWithTheIconAndNoWindowButtons) {
+    QMainWindow window;
+    window.setGeometry(120, 90, 640, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QPixmap iconPicture(32, 32);
+    iconPicture.fill(Qt::blue);
+    const QIcon previousIcon = QApplication::windowIcon();
+    QApplication::setWindowIcon(QIcon(iconPicture));
+
+    SeenAlert seen;
+    runAlert("Ok", std::nullopt, std::nullopt, press("Ok"), seen);
+    QApplication::setWindowIcon(previousIcon);
+
+    EXPECT_EQ(seen.owner, &window);
+    EXPECT_EQ(seen.modality, Qt::WindowModal);
+    EXPECT_LE((seen.centre - window.frameGeometry().center()).manhattanLength(), 4);
+    EXPECT_TRUE(seen.hasIcon);
+    EXPECT_TRUE(seen.selectable);
+    EXPECT_FALSE(seen.flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(seen.flags.testFlag(Qt::WindowMaximizeButtonHint));
+}
+
+TEST(QtAlertPanel, BeforeAnyWindowShowsItBelongsToNone) {
+    SeenAlert seen;
+    runAlert("Ok", std::nullopt, std::nullopt, press("Ok"), seen);
+    EXPECT_EQ(seen.owner, nullptr);
+    EXPECT_EQ(seen.modality, Qt::ApplicationModal);
+}
+
 TEST(QtWorkspace, RefusesAnAddressThatIsNoURL) {
-    EXPECT_FALSE(toolkit::QtWorkspace().openURL("http://exa mple.com/ bad"));
-    EXPECT_FALSE(toolkit::QtWorkspace().openURL(""));
+    toolkit::HeadlessAlertPanel alerts;
+    EXPECT_FALSE(toolkit::QtWorkspace(alerts).openURL("http://exa mple.com/ bad"));
+    EXPECT_FALSE(toolkit::QtWorkspace(alerts).openURL(""));
+}
+
+// With no browser to be found, the address is shown where it can be copied.
+TEST(QtWorkspace, WithoutABrowserShowsTheAddressInAnAlert) {
+    const QTemporaryDir emptyFolder;
+    const guitest::ScopedEnvironmentVariable path("PATH", emptyFolder.path().toStdString());
+    const guitest::ScopedEnvironmentVariable browser("BROWSER", std::nullopt);
+    const guitest::ScopedEnvironmentVariable defaultBrowser("DEFAULT_BROWSER", std::nullopt);
+    toolkit::HeadlessAlertPanel alerts;
+    const std::string page = "http://www.vpnquillon.com/contact/donate/";
+
+    EXPECT_FALSE(toolkit::QtWorkspace(alerts).openURL(page));
+
+    ASSERT_EQ(alerts.shown().size(), 1u);
+    EXPECT_EQ(alerts.shown().front().title, "No web browser found");
+    EXPECT_THAT(alerts.shown().front().message, ::testing::HasSubstr("\n" + page + "\n"));
+    EXPECT_EQ(alerts.shown().front().defaultButton, "OK");
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ using ::testing::HasSubstr;
 
 toolkit::ActionTable allActions() {
     toolkit::ActionTable actions;
-    for (const char* name :
-         {"startupItem", "useWABAction", "saveConfig", "loadConfig", "terminate"}) {
+    for (const char* name : {"startupItem", "useWABAction", "saveConfig", "loadConfig", "terminate",
+                             "setUpClient", "showServerLog"}) {
         actions[name] = [](toolkit::Sender) {};
     }
     return actions;
@@ -100,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "the control \"useWABButton\" is a QPushButton where a QCheckBox is needed"},
         BrokenLayout{"an unknown action", "<string>saveConfig</string>",
                      "<string>saveConfig:</string>", "sends the unknown action \"saveConfig:\""},
-        BrokenLayout{"an action without a control", "<string>loadConfig</string>",
-                     "<string>saveConfig</string>", "no control sends the action \"loadConfig\""},
+        BrokenLayout{"an action without a control", "<string>terminate</string>",
+                     "<string>saveConfig</string>", "no control sends the action \"terminate\""},
         BrokenLayout{"an action on a control that cannot send it",
                      R"(<widget class="QLineEdit" name="endAddress">)",
                      R"(<widget class="QLineEdit" name="endAddress">

@@ -2,68 +2,28 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
-#include "app/toolkit/qt/QtWindowLayout.h"
-#include "exec/auth/RecordingAuthorization.h"
-#include "tests/gui/QtTestEnvironment.h"
-#include "tests/support/ControllerHarness.h"
+#include "tests/gui/LoadedWindow.h"
 
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using toolkit::QtWindowLayout;
-using toolkit::Sender;
 
-// Every action the application binds, each recorded with its sender when a control sends it.
-struct SentAction {
-    std::string action;
-    Sender sender;
-    bool operator==(const SentAction&) const = default;
-};
-
-class LoadedWindow : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        toolkit::ActionTable actions;
-        for (const char* name :
-             {"startupItem", "useWABAction", "saveConfig", "loadConfig", "terminate"}) {
-            actions[name] = [this, name](Sender sender) { sent.push_back({name, sender}); };
-        }
-        // The checkbox's state as its action sees it.
-        actions["useWABAction"] = [this](Sender sender) {
-            sent.push_back({"useWABAction", sender});
-            checkboxStateInAction.push_back(controller.useWABButton->state());
-        };
-        layout = QtWindowLayout::load(services.bundle.pathForResource("MainWindow.ui"),
-                                      services.bundle.resourcePath(), actions);
-        layout->connect(controller);
-    }
-
-    template <class Widget>
-    Widget& control(const char* name) {
-        auto* widget = window().findChild<Widget*>(name);
-        if (widget == nullptr) throw std::runtime_error(std::string("no control ") + name);
-        return *widget;
-    }
-    QMainWindow& window() { return layout->window.widget(); }
-
-    exec::RecordingAuthorization authorization;
-    testsupport::ServiceDoubles services{authorization, QUILLON_BUNDLE_CONTENTS};
-    VPN_VantorelAppDelegate controller{services.services()};
-    std::unique_ptr<QtWindowLayout> layout;
-    std::vector<SentAction> sent;
-    std::vector<int> checkboxStateInAction;
-};
+using guitest::LoadedWindow;
+using guitest::SentAction;
 
 enum class FieldKind { editable, secure, display };
 
@@ -116,13 +76,12 @@ TEST_F(LoadedWindow, TheOtherOutletsDriveTheirControls) {
     controller.useWABButton->setState(toolkit::NSOffState);
     EXPECT_FALSE(control<QCheckBox>("useWABButton").isChecked());
 
-    for (const auto& [name, view] :
-         {std::pair{"onSwitch", controller.onSwitch}, std::pair{"onStatus", controller.onStatus}}) {
-        SCOPED_TRACE(name);
-        ASSERT_NE(view, nullptr);
-        view->setImageNamed("green.png");
-        EXPECT_FALSE(control<QLabel>(name).pixmap().isNull());
-    }
+    ASSERT_NE(controller.onSwitch, nullptr);
+    controller.onSwitch->setImageNamed("onswitch.png");
+    EXPECT_FALSE(control<QAbstractButton>("onSwitch").icon().isNull());
+    ASSERT_NE(controller.onStatus, nullptr);
+    controller.onStatus->setImageNamed("green.png");
+    EXPECT_FALSE(control<QLabel>("onStatus").pixmap().isNull());
 }
 
 TEST_F(LoadedWindow, SecureFieldsHideWhatIsTypedButAnswerIt) {
@@ -191,17 +150,6 @@ TEST_F(LoadedWindow, SettingTheCheckboxStateSendsNoAction) {
     EXPECT_THAT(sent, IsEmpty());
 }
 
-TEST_F(LoadedWindow, TheSwitchActsOnlyOnALeftClickReleasedOverIt) {
-    auto& onSwitch = control<QLabel>("onSwitch");
-    const QPoint inside = onSwitch.rect().center();
-    QTest::mousePress(&onSwitch, Qt::LeftButton, {}, inside);
-    QTest::mouseRelease(&onSwitch, Qt::LeftButton, {},
-                        onSwitch.rect().bottomRight() + QPoint(8, 8));
-    QTest::mouseClick(&onSwitch, Qt::RightButton, {}, inside);
-    QTest::mouseRelease(&onSwitch, Qt::LeftButton, {}, inside);  // no press before it
-    EXPECT_THAT(sent, IsEmpty());
-}
-
 // The layout uses Qt's own widgets only: a Designer plugin would cost memory and launch time (the
 // one for QQuickWidget brings in all of Qt Quick).
 TEST_F(LoadedWindow, LoadsNoDesignerPlugin) {
@@ -212,13 +160,28 @@ TEST_F(LoadedWindow, LoadsNoDesignerPlugin) {
     EXPECT_FALSE(mapped.contains("libQt6Quick")) << "Qt Quick is loaded";
 }
 
-TEST_F(LoadedWindow, QuitIsInTheMenuWithControlQ) {
-    auto& quit = control<QAction>("quitAction");
-    EXPECT_EQ(quit.shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    window().show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
-    QTest::keyClick(&window(), Qt::Key_Q, Qt::ControlModifier);
-    EXPECT_THAT(sent, ElementsAre(SentAction{"terminate", &quit}));
+// File ▸ Set Up a Client… stands right above Quit (a separator between them); Window ▸ Server Log;
+// each sends its action.
+TEST_F(LoadedWindow, TheClientCommandsAreInTheFileAndWindowMenus) {
+    auto& setUpClient = control<QAction>("setUpClientAction");
+    auto& serverLog = control<QAction>("serverLogAction");
+    std::vector<QAction*> fileItems;
+    for (QAction* item : control<QMenu>("fileMenu").actions()) {
+        if (!item->isSeparator()) fileItems.push_back(item);
+    }
+    const auto quit =
+        std::find(fileItems.begin(), fileItems.end(), &control<QAction>("quitAction"));
+    ASSERT_NE(quit, fileItems.begin());
+    EXPECT_EQ(*(quit - 1), &setUpClient);
+    EXPECT_EQ(setUpClient.text(), "Set Up a Client…");
+    EXPECT_THAT(control<QMenu>("windowMenu").actions(), ElementsAre(&serverLog));
+    EXPECT_EQ(serverLog.text(), "Server Log");
+
+    setUpClient.trigger();
+    serverLog.trigger();
+
+    EXPECT_THAT(sent, ElementsAre(SentAction{"setUpClient", &setUpClient},
+                                  SentAction{"showServerLog", &serverLog}));
 }
 
 }  // namespace

@@ -32,6 +32,17 @@ TEST(DaemonLogTest, AppendsTimeStampedLinesNamingTheProcess) {
                      pid + "\\]: first\n" + "[0-9-]+ [0-9:]+ vpnd\\[" + pid + "\\]: second\n"));
 }
 
+TEST(DaemonLogTest, AMessageStaysOneLineWhateverItHolds) {
+    const testsupport::TemporaryFolder folder;
+    const std::string path = folder / "vpnd.log";
+    vpnd::DaemonLog::open(path).line(
+        "search domain x\n2026-01-01 00:00:00 vpnd[1]: session up: forged\tand\x7f \xc3\xbc");
+    EXPECT_THAT(foundation::contentsOfFile(path).value_or(""),
+                MatchesRegex("[0-9-]+ [0-9:]+ vpnd\\[[0-9]+\\]: search domain "
+                             "x\\\\0122026-01-01 00:00:00 vpnd\\[1\\]: session up: "
+                             "forged\\\\011and\\\\177 \xc3\xbc\n"));
+}
+
 TEST(DaemonLogTest, CreatesAMissingLogAndFallsBackToStandardErrorWithoutItsFolder) {
     const testsupport::TemporaryFolder folder;
     EXPECT_TRUE(vpnd::DaemonLog::open(folder / "new.log").writesToFile());

@@ -83,45 +83,6 @@ class DaemonProcessTest : public testing::Test {
     pid_t daemon = 0;
 };
 
-TEST_F(DaemonProcessTest, DetachesFromTheShellThatStartsItAndServesUntilSigterm) {
-    writeConfiguration(validConfiguration(logFile));
-
-    const ShellRun launch = runShell(daemonCommand() + " &");
-    EXPECT_TRUE(launch.outputEnded) << "the daemon kept the shell's output open";
-    EXPECT_EQ(exitCode(launch.status), 0);
-    EXPECT_EQ(launch.output, "");
-
-    // The starting process ends only once the daemon has said what it serves.
-    daemon = runningDaemon();
-    ASSERT_GT(daemon, 0) << contents(logFile);
-    const std::string log = contents(logFile);
-    EXPECT_THAT(log, HasSubstr("vpnd[" + std::to_string(daemon) +
-                               "]: serving com.apple.ppp.pptp (PPTP): addresses 192.168.50.10 to "
-                               "192.168.50.20, DNS servers 192.168.50.1, 8.8.8.8, search domain "
-                               "vpn.example\n"));
-    EXPECT_THAT(log, HasSubstr("]: serving com.apple.ppp.l2tp (L2TP over IPSec): addresses "));
-    EXPECT_THAT(log, HasSubstr("]: VPN account: alice\n"));
-    EXPECT_THAT(log, Not(HasSubstr(kSharedSecret)));
-    EXPECT_THAT(log, Not(HasSubstr(kAccountPassword)));
-
-    const std::string proc = "/proc/" + std::to_string(daemon);
-    EXPECT_EQ(::getsid(daemon), daemon) << "not the leader of a session of its own";
-    EXPECT_EQ(std::filesystem::read_symlink(proc + "/cwd"), "/");
-    for (const auto& descriptor : std::filesystem::directory_iterator(proc + "/fd")) {
-        const auto target = std::filesystem::read_symlink(descriptor.path());
-        const bool isInput = descriptor.path().filename() == "0";
-        EXPECT_EQ(target, isInput ? "/dev/null" : logFile) << "descriptor " << descriptor.path();
-    }
-
-    ASSERT_EQ(::kill(daemon, SIGTERM), 0);
-    const auto ended = waitForEnd(daemon);
-    ASSERT_TRUE(ended) << "still running after SIGTERM";
-    daemon = 0;
-    EXPECT_EQ(exitCode(*ended), 0);
-    EXPECT_THAT(contents(logFile), testing::EndsWith("]: stopping on SIGTERM\n"));
-    EXPECT_TRUE(noProcessLeft());
-}
-
 class RefusedStartTest : public DaemonProcessTest {
   protected:
     // Starts the daemon in the foreground and checks that it refused with EX_CONFIG, one line in

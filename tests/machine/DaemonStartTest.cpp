@@ -59,17 +59,26 @@ class DaemonStartTest : public testing::Test {
 
     testsupport::TemporaryFolder folder;
     vpnd::DaemonFiles files{folder / "RemoteAccessServers.plist", folder / "users.plist",
-                            folder / "chap-secrets", folder / "default.log"};
+                            folder / "chap-secrets", folder / "default.log", folder / "run"};
     PlistValue::Dictionary configuration;
 };
 
-const vpnd::ServedService kPptpAsWritten{
-    "com.apple.ppp.pptp",        "PPTP",         "192.168.50.10", "192.168.50.20",
-    {"192.168.50.1", "8.8.8.8"}, {"vpn.example"}};
+// The test files leave out the MPPE and LCP echo keys: MPPE-128 is required then, echoes are off.
+const vpnd::ServedService kPptpAsWritten{"com.apple.ppp.pptp",
+                                         "PPTP",
+                                         "192.168.50.10",
+                                         "192.168.50.20",
+                                         {"192.168.50.1", "8.8.8.8"},
+                                         {"vpn.example"},
+                                         "",
+                                         {.mppe128 = true, .verbose = true},
+                                         128};
 
 vpnd::ServedService asL2tp(vpnd::ServedService service) {
     service.name = "com.apple.ppp.l2tp";
     service.subType = "L2TP";
+    service.sharedSecret = kSharedSecret;
+    service.ppp.mppe128 = false;
     return service;
 }
 

@@ -138,6 +138,110 @@ TEST_F(SandboxTest, DaemonStartedInTheBackgroundDetachesServesAndDiesOnKill9) {
     EXPECT_EQ(daemonQuery(), "");
 }
 
+// How the machine stands while no daemon serves: the runtime folder, the L2TP filter and IPv4
+// forwarding.
+struct HostState {
+    bool runtimeFolder;
+    bool l2tpFilter;
+    std::string forwarding;
+    bool operator==(const HostState&) const = default;
+};
+
+void PrintTo(const HostState& state, std::ostream* out) {
+    *out << "{folder " << state.runtimeFolder << ", filter " << state.l2tpFilter << ", forwarding "
+         << state.forwarding << "}";
+}
+
+HostState hostState() {
+    return {std::filesystem::exists("/var/run/vpnd"),
+            runShell("nft list table inet l2tp_over_ipsec >/dev/null 2>&1").status == 0,
+            contents("/proc/sys/net/ipv4/ip_forward")};
+}
+
+TEST_F(SandboxTest, ServesWithItsDaemonsAndPutsTheMachineBackOnSigterm) {
+    installServerFiles(validConfiguration(kLog));
+    const HostState before = hostState();
+
+    ASSERT_EQ(exitCode(runShell("/usr/sbin/vpnd &").status), 0);
+    const pid_t daemon = theDaemon();
+    ASSERT_GT(daemon, 0);
+    EXPECT_EQ(::getsid(daemon), daemon) << "not the leader of a session of its own";
+    EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(daemon) + "/cwd"), "/");
+    const std::string log = contents(kLog);
+    for (const char* ready :
+         {"]: charon is ready\n", "]: xl2tpd is ready\n", "]: pptpd is ready\n"}) {
+        EXPECT_THAT(log, HasSubstr(ready));
+    }
+    EXPECT_THAT(log, HasSubstr("]: xl2tpd: "));
+    EXPECT_EQ(hostState(), (HostState{true, true, "1\n"}));
+    struct stat folder {};
+    ASSERT_EQ(::stat("/var/run/vpnd", &folder), 0);
+    EXPECT_EQ(folder.st_mode & 07777, 0700u);
+    ASSERT_EQ(::stat("/var/run/vpnd/swanctl.conf", &folder), 0);
+    EXPECT_EQ(folder.st_mode & 07777, 0600u);
+
+    ASSERT_EQ(::kill(daemon, SIGTERM), 0);
+    EXPECT_TRUE(waitUntilGone(daemon));
+    EXPECT_THAT(contents(kLog), HasSubstr("]: stopping on SIGTERM\n"));
+    EXPECT_THAT(contents(kLog), HasSubstr("]: stopped charon\n"));
+    EXPECT_EQ(hostState(), before);
+}
+
+// A child that ends ends the service: the others are stopped and the daemon exits, so the
+// application's status shows the server off rather than a server that half serves.
+TEST_F(SandboxTest, ADaemonThatEndsStopsTheOthersAndTheDaemon) {
+    installServerFiles(validConfiguration(kLog));
+    ASSERT_EQ(exitCode(runShell("/usr/sbin/vpnd &").status), 0);
+    const pid_t daemon = theDaemon();
+    ASSERT_GT(daemon, 0);
+
+    ASSERT_EQ(exitCode(runShell("pkill -KILL -x xl2tpd").status), 0);
+    EXPECT_TRUE(waitUntilGone(daemon));
+    EXPECT_THAT(contents(kLog),
+                HasSubstr("]: xl2tpd was killed by KILL: stopping the other daemons\n"));
+    EXPECT_NE(exitCode(runShell("pgrep -x 'charon|pptpd'").status), 0);
+    EXPECT_FALSE(std::filesystem::exists("/var/run/vpnd"));
+}
+
+TEST_F(SandboxTest, APortAlreadyTakenIsRefusedWithOneClearLine) {
+    installServerFiles(validConfiguration(kLog));
+    // A listener of the test's own on the PPTP port, for as long as the start takes.
+    const ShellRun start = runShell(
+        "python3 -c 'import socket,subprocess; s=socket.socket(); "
+        "s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); s.bind((\"0.0.0.0\", 1723)); "
+        "s.listen(); print(subprocess.run([\"/usr/sbin/vpnd\"]).returncode)'");
+    EXPECT_EQ(start.output, std::to_string(EX_CONFIG) + "\n");
+    EXPECT_THAT(contents(kLog),
+                HasSubstr("]: cannot start: TCP port 1723 (PPTP) is already taken\n"));
+    EXPECT_EQ(daemonQuery(), "");
+}
+
+// With the DNS add-on installed, its named serves too, and answers on an address that appears
+// once it runs, as the server's end of a client's link does.
+TEST_F(SandboxTest, RunsTheDnsAddOnsNamedWhereVpnClientsReachIt) {
+    installServerFiles(validConfiguration(kLog));
+    ASSERT_EQ(exitCode(runShell("tar -C /usr/local -xjf " +
+                                exec::shellQuote(BUNDLE_RESOURCES "/vpndns.bgz"))
+                           .status),
+              0);
+    ASSERT_EQ(exitCode(runShell("/usr/sbin/vpnd &").status), 0);
+    ASSERT_GT(theDaemon(), 0);
+    EXPECT_THAT(contents(kLog), HasSubstr("]: named is ready\n"));
+
+    ASSERT_EQ(
+        exitCode(
+            runShell("ip link add vpnlink type veth peer name vpnpeer && ip link set vpnlink up && "
+                     "ip addr add 192.168.50.10/32 dev vpnlink")
+                .status),
+        0);
+    // dig succeeds once an answer comes back, whatever it says; ten seconds at the most.
+    const ShellRun asked = runShell(
+        "for try in $(seq 20); do dig +time=1 +tries=1 @192.168.50.10 home. SOA >/dev/null && "
+        "echo answered && exit; sleep 0.5; done",
+        std::chrono::seconds(30));
+    EXPECT_EQ(asked.output, "answered\n");
+}
+
 struct Refusal {
     const char* name;
     std::optional<PlistValue::Dictionary> configuration;  // nullopt: no configuration file

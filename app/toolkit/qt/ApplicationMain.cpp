@@ -1,9 +1,13 @@
 #include "app/toolkit/qt/ApplicationMain.h"
 
+#include <QFileInfo>
+#include <QIcon>
+
 #include <cstdlib>
 #include <iostream>
 
 #include "app/toolkit/qt/ApplicationAuthorization.h"
+#include "app/toolkit/qt/ClientWindows.h"
 #include "app/toolkit/qt/PlatformNoise.h"
 #include "app/toolkit/qt/QtAlertPanel.h"
 #include "app/toolkit/qt/QtWindowLayout.h"
@@ -27,6 +31,24 @@ ActionTable controllerActions(VPN_VantorelAppDelegate& controller, QApplication&
     };
 }
 
+// The icon drawn for the bundle; its "@2x" file serves high-density screens.
+QIcon applicationIcon(const foundation::Bundle& bundle) {
+    const QString path = QString::fromStdString(bundle.resourcePath() + "/VPN Quillon.png");
+    return QFileInfo::exists(path) ? QIcon(path) : QIcon();
+}
+
+// A later launch's handover: the alert that holds the launch, or else the window, comes to the
+// front, even from hidden.
+void bringToFront(QWidget& window) {
+    QWidget* front = QApplication::activeModalWidget();
+    if (front == nullptr) {
+        front = &window;
+        window.showNormal();
+    }
+    front->raise();
+    front->activateWindow();
+}
+
 }  // namespace
 
 int applicationMain(int argc, char** argv) {
@@ -34,32 +56,46 @@ int applicationMain(int argc, char** argv) {
     QApplication application(argc, argv);
     QtAlertPanel alerts;
     ApplicationAuthorization authorization(alerts);
-    QtWorkspace workspace;
+    QtWorkspace workspace(alerts);
     foundation::UserDefaults defaults;
     const foundation::Bundle bundle = foundation::Bundle::mainBundle();
     return runApplication(application,
                           {authorization.services(), alerts, workspace, defaults, bundle});
 }
 
-int runApplication(QApplication& application, const ControllerServices& services) {
+int runApplication(QApplication& application, const ControllerServices& services,
+                   const LaunchSurroundings& surroundings) {
     QApplication::setApplicationDisplayName("VPN Quillon");
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(applicationIcon(services.bundle));
+    SingleInstance instance(surroundings.instanceFolder);
+    if (!instance.claim()) return EXIT_SUCCESS;
     UnattendedRun unattended(application);
 
     VPN_VantorelAppDelegate controller(services);
     std::unique_ptr<QtWindowLayout> layout;
+    ClientWindows clientWindows(
+        services.bundle.objectForInfoDictionaryKey("CFBundleIdentifier").value_or("VPNQuillon"));
+    ActionTable actions = controllerActions(controller, application);
+    actions.merge(clientWindows.actions(layout));
     try {
         layout = QtWindowLayout::load(services.bundle.pathForResource(kLayoutFile),
-                                      services.bundle.resourcePath(),
-                                      controllerActions(controller, application));
+                                      services.bundle.resourcePath(), actions);
     } catch (const LayoutError& error) {
         std::cerr << "VPN Quillon: " << error.what() << '\n';
+        return EXIT_FAILURE;
+    }
+    QMainWindow& window = layout->window.widget();
+    instance.onHandover([&window] { bringToFront(window); });
+
+    if (const auto missing = missingMachineParts(surroundings.machineParts); !missing.empty()) {
+        services.alerts.runAlertPanel(kOutsideTheMachineTitle, outsideTheMachineMessage(missing),
+                                      "Quit", std::nullopt, std::nullopt);
         return EXIT_FAILURE;
     }
     layout->connect(controller);
     controller.awakeFromNib();
 
-    QMainWindow& window = layout->window.widget();
     unattended.watch(window);
     window.show();
     controller.applicationDidFinishLaunching(nullptr);

@@ -1,6 +1,9 @@
 #include "app/toolkit/qt/QtAlertPanel.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextDocument>
@@ -9,12 +12,35 @@
 
 namespace toolkit {
 
+namespace {
+
+constexpr QSize kIconSize(64, 64);
+
+// The active window, else the application's shown main window; none before a window shows.
+QWidget* alertOwner() {
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow*>(window) != nullptr && window->isVisible()) return window;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 int QtAlertPanel::runAlertPanel(const std::string& title, const std::string& message,
                                 const std::optional<std::string>& defaultButton,
                                 const std::optional<std::string>& alternateButton,
                                 const std::optional<std::string>& otherButton) {
-    QMessageBox box;
+    // Modal to the window the user is in, centred on it, with a dialog's frame.
+    QMessageBox box(alertOwner());
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
+    if (box.parentWidget() != nullptr) box.setWindowModality(Qt::WindowModal);
     box.setWindowTitle(QGuiApplication::applicationDisplayName());
+    const QIcon icon = QApplication::windowIcon();
+    if (!icon.isNull()) box.setIconPixmap(icon.pixmap(kIconSize, box.devicePixelRatioF()));
+    // What an alert says can be selected and copied.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     box.setTextFormat(Qt::RichText);
     box.setText("<b>" + QString::fromStdString(title).toHtmlEscaped() + "</b>");
     box.setInformativeText(Qt::convertFromPlainText(QString::fromStdString(message)));

@@ -32,20 +32,38 @@ PictureFile pictureFileForScreen(const std::string& folder, const std::string& n
 }
 
 QtImageView::QtImageView(QLabel& label, std::string resourceFolder)
-    : label_(label), resourceFolder_(std::move(resourceFolder)) {}
+    : QtImageView(
+          label, [&label](const QPixmap& picture) { label.setPixmap(picture); },
+          std::move(resourceFolder)) {}
+
+QtImageView::QtImageView(QAbstractButton& button, std::string resourceFolder)
+    : QtImageView(
+          button,
+          [&button](const QPixmap& picture) {
+              button.setIcon(picture);
+              if (!picture.isNull()) button.setIconSize(picture.deviceIndependentSize().toSize());
+          },
+          std::move(resourceFolder)) {}
+
+QtImageView::QtImageView(QWidget& view, std::function<void(const QPixmap&)> show,
+                         std::string resourceFolder)
+    : view_(view), show_(std::move(show)), resourceFolder_(std::move(resourceFolder)) {}
 
 void QtImageView::setImageNamed(const std::string& name) {
-    const PictureFile file =
-        pictureFileForScreen(resourceFolder_, name, label_.devicePixelRatioF());
+    const QString prefix = QString::fromStdString(name) + "=";
+    for (const QString& entry : view_.property(kPictureDescriptionsProperty).toStringList()) {
+        if (entry.startsWith(prefix)) view_.setAccessibleName(entry.mid(prefix.size()));
+    }
+    const PictureFile file = pictureFileForScreen(resourceFolder_, name, view_.devicePixelRatioF());
     QPixmap picture;
     if (!picture.load(QString::fromStdString(file.path))) {
         std::cerr << "VPN Quillon: cannot show the picture \"" << name << "\": " << file.path
                   << " is missing or unreadable\n";
-        label_.clear();
+        show_(QPixmap());
         return;
     }
     picture.setDevicePixelRatio(file.devicePixelRatio);
-    label_.setPixmap(picture);
+    show_(picture);
 }
 
 }  // namespace toolkit

@@ -1,8 +1,11 @@
-// An image view over a Qt label, showing pictures from the bundle's resource folder.
+// An image view over a Qt label or button, showing pictures from the bundle's resource folder and
+// naming each picture to screen readers as the layout describes it.
 #pragma once
 
+#include <QAbstractButton>
 #include <QLabel>
 
+#include <functional>
 #include <string>
 
 #include "app/toolkit/ImageView.h"
@@ -20,15 +23,26 @@ struct PictureFile {
 PictureFile pictureFileForScreen(const std::string& folder, const std::string& name,
                                  double screenPixelRatio);
 
+// The dynamic property by which the layout says what each picture of a view means, one
+// "file name=description" per entry: the description becomes the view's accessible name while
+// that picture shows ("offswitch.png=VPN server: stopped").
+inline constexpr const char* kPictureDescriptionsProperty = "pictureDescriptions";
+
 class QtImageView final : public ImageView {
   public:
     QtImageView(QLabel& label, std::string resourceFolder);
+    // The picture as the button's icon, at the picture's size.
+    QtImageView(QAbstractButton& button, std::string resourceFolder);
 
     // A picture that cannot be loaded empties the view and is reported on standard error.
     void setImageNamed(const std::string& name) override;
 
   private:
-    QLabel& label_;
+    QtImageView(QWidget& view, std::function<void(const QPixmap&)> show,
+                std::string resourceFolder);
+
+    QWidget& view_;
+    std::function<void(const QPixmap&)> show_;
     std::string resourceFolder_;
 };
 

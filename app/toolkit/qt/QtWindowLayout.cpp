@@ -2,11 +2,16 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLayout>
+#include <QLineEdit>
 #include <QUiLoader>
 
 #include <set>
 
 #include "app/toolkit/qt/ControlActions.h"
+#include "app/toolkit/qt/DefaultButton.h"
+#include "app/toolkit/qt/SecondaryText.h"
+#include "app/toolkit/qt/SingleLineField.h"
 
 namespace toolkit {
 
@@ -45,6 +50,16 @@ std::unique_ptr<QtWindowLayout> QtWindowLayout::load(const std::string& path,
         new QtWindowLayout(std::unique_ptr<QMainWindow>(static_cast<QMainWindow*>(root.release())),
                            path, resourceFolder));
     layout->bindActions(actions);
+    QMainWindow& window = *layout->root_;
+    for (QLineEdit* field : window.findChildren<QLineEdit*>()) keepSingleLine(*field);
+    pressDefaultButtonOnReturn(window);
+    fadeSecondaryTexts(window);
+    // The window takes the size of its form, as the Mac's utility windows do: there is nothing
+    // to gain from a larger one, so it cannot be resized or maximised.
+    window.layout()->setSizeConstraint(QLayout::SetFixedSize);
+    window.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint);
     return layout;
 }
 
@@ -65,7 +80,7 @@ QtWindowLayout::QtWindowLayout(std::unique_ptr<QMainWindow> root, std::string pa
       passWord(control<QLineEdit>("passWord")),
       sharedSecret(control<QLineEdit>("sharedSecret")),
       useWABButton(control<QCheckBox>("useWABButton")),
-      onSwitch(control<QLabel>("onSwitch"), resourceFolder),
+      onSwitch(control<QAbstractButton>("onSwitch"), resourceFolder),
       onStatus(control<QLabel>("onStatus"), resourceFolder) {
     if (auto* checkBox = optionalControl<QCheckBox>("startupCheckbox")) {
         startupCheckbox = std::make_unique<QtButton>(*checkBox);

@@ -36,8 +36,9 @@ class QtWindowLayout {
     // Loads the layout file at `path`, whose top is the main window. Every control is found by its
     // outlet's name and must be of its outlet's kind; image views show pictures of
     // `resourceFolder`. Each control that names an action sends it, every action named must be in
-    // `actions`, and every action of `actions` needs a control. Throws LayoutError, saying what is
-    // wrong with which file.
+    // `actions`, and every action of `actions` needs a control. Its line fields keep a single
+    // line, Return in them presses the default button, its secondary texts are faded, and the
+    // window keeps the size of its form. Throws LayoutError, saying what is wrong with which file.
     static std::unique_ptr<QtWindowLayout> load(const std::string& path,
                                                 const std::string& resourceFolder,
                                                 const ActionTable& actions);

@@ -1,0 +1,39 @@
+#include "app/clients/WindowsSetup.h"
+
+#include <array>
+
+namespace clients {
+
+namespace {
+
+// The apostrophe and, in UTF-8, the four typographic single quotes.
+constexpr std::array<std::string_view, 5> kSingleQuotes = {"'", "\u2018", "\u2019", "\u201A",
+                                                           "\u201B"};
+
+}  // namespace
+
+std::string powerShellQuoted(std::string_view text) {
+    std::string quoted = "'";
+    while (!text.empty()) {
+        std::size_t length = 1;
+        for (const std::string_view quote : kSingleQuotes) {
+            if (text.starts_with(quote)) {
+                quoted += quote;
+                length = quote.size();
+                break;
+            }
+        }
+        quoted += text.substr(0, length);
+        text.remove_prefix(length);
+    }
+    return quoted + "'";
+}
+
+std::string addVpnConnectionLine(const ClientConnection& connection) {
+    return "Add-VpnConnection -Name " + powerShellQuoted(connection.name) + " -ServerAddress " +
+           powerShellQuoted(connection.serverAddress) + " -TunnelType L2tp -L2tpPsk " +
+           powerShellQuoted(connection.sharedSecret) +
+           " -AuthenticationMethod MSChapv2 -EncryptionLevel Required -Force -RememberCredential";
+}
+
+}  // namespace clients

@@ -1,0 +1,28 @@
+// The connection on Windows: the one PowerShell line that creates it, and the registry change
+// Windows needs to reach a server behind NAT.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/clients/ClientConnection.h"
+
+namespace clients {
+
+// `text` as one single-quoted PowerShell string: every quote character inside is doubled.
+// PowerShell takes the typographic single quotes U+2018, U+2019, U+201A and U+201B as quotes too,
+// so they are doubled like the apostrophe.
+std::string powerShellQuoted(std::string_view text);
+
+// Add-VpnConnection for L2TP over IPSec with the pre-shared key and MS-CHAPv2, encryption
+// required, replacing a connection of the same name without asking, and remembering the account
+// and password the user types at the first connection.
+std::string addVpnConnectionLine(const ClientConnection& connection);
+
+// Windows sets up no IPSec security association with a server behind NAT until this value is set
+// (run as administrator, then restart).
+inline constexpr std::string_view kNatRegistryLine =
+    "reg add HKLM\\SYSTEM\\CurrentControlSet\\Services\\PolicyAgent "
+    "/v AssumeUDPEncapsulationContextOnSendRule /t REG_DWORD /d 2 /f";
+
+}  // namespace clients

@@ -1,0 +1,29 @@
+#include "app/toolkit/qt/ClientWindows.h"
+
+#include "app/clients/MachineAddresses.h"
+#include "app/clients/qt/ClientSetupSheet.h"
+
+namespace toolkit {
+
+ActionTable ClientWindows::actions(const std::unique_ptr<QtWindowLayout>& layout) {
+    return {
+        {"setUpClient", [this, &layout](Sender) { setUpClient(*layout); }},
+        {"showServerLog", [this, &layout](Sender) { showServerLog(*layout); }},
+    };
+}
+
+void ClientWindows::setUpClient(QtWindowLayout& layout) {
+    auto* sheet = new clients::ClientSetupSheet(layout.window.widget(), clients::readSavedServer(),
+                                                layout.myComputerIP.stringValue(),
+                                                clients::machineAddresses(), bundleIdentifier_);
+    sheet->open();
+}
+
+void ClientWindows::showServerLog(QtWindowLayout& layout) {
+    if (serverLog_.isNull()) serverLog_ = new serverlog::ServerLogWindow(layout.window.widget());
+    serverLog_->show();
+    serverLog_->raise();
+    serverLog_->activateWindow();
+}
+
+}  // namespace toolkit

@@ -1,0 +1,47 @@
+#include "machine/vpnd/AddressPlan.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+
+#include "machine/vpnd/ConfigurationError.h"
+
+namespace vpnd {
+
+std::uint32_t ipv4Address(const std::string& text, const std::string& what) {
+    in_addr address{};
+    if (::inet_aton(text.c_str(), &address) != 1) {
+        throw ConfigurationError(what + " \"" + text + "\" is not an IPv4 address");
+    }
+    return ntohl(address.s_addr);
+}
+
+std::string dottedQuad(std::uint32_t address) {
+    return std::to_string(address >> 24) + '.' + std::to_string((address >> 16) & 0xff) + '.' +
+           std::to_string((address >> 8) & 0xff) + '.' + std::to_string(address & 0xff);
+}
+
+AddressPlan planAddresses(std::uint32_t first, std::uint32_t last, std::size_t services,
+                          std::int64_t maximumSessions) {
+    if (last < first) {
+        throw ConfigurationError("the address range ends at " + dottedQuad(last) +
+                                 ", before its start " + dottedQuad(first));
+    }
+    std::uint64_t clients = std::uint64_t{last} - first;
+    if (maximumSessions > 0) clients = std::min<std::uint64_t>(clients, maximumSessions);
+    if (clients < services) {
+        throw ConfigurationError("the address range " + dottedQuad(first) + " to " +
+                                 dottedQuad(last) + " is too small: the server takes " +
+                                 dottedQuad(first) + " and each service needs one more");
+    }
+    AddressPlan plan{first, {}};
+    std::uint32_t next = first + 1;
+    for (std::size_t index = 0; index < services; ++index) {
+        const std::uint64_t share = clients / services + (index < clients % services ? 1 : 0);
+        plan.pools.push_back({next, static_cast<std::uint32_t>(share)});
+        next += static_cast<std::uint32_t>(share);
+    }
+    return plan;
+}
+
+}  // namespace vpnd

@@ -1,0 +1,37 @@
+// How the configured address range is shared out: one address for the server's end of every
+// PPP link, the rest split between the services so that no two clients are ever given the same.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vpnd {
+
+struct AddressPool {
+    std::uint32_t first = 0;  // host order
+    std::uint32_t count = 0;
+
+    std::uint32_t last() const { return first + count - 1; }
+    bool operator==(const AddressPool&) const = default;
+};
+
+struct AddressPlan {
+    std::uint32_t serverAddress = 0;  // the range's first address
+    std::vector<AddressPool> pools;   // one per service, in the order asked for
+
+    bool operator==(const AddressPlan&) const = default;
+};
+
+// An address as the application's check reads it (inet_aton: "10.1" is 10.0.0.1), in host order;
+// throws ConfigurationError naming `what` when it is none.
+std::uint32_t ipv4Address(const std::string& text, const std::string& what);
+std::string dottedQuad(std::uint32_t address);
+
+// The server takes `first`; the addresses after it, at most `maximumSessions` of them when that is
+// not 0, go to the services in consecutive blocks, the earlier services taking the larger share.
+// Throws ConfigurationError when `last` is before `first` or the range leaves a service no address.
+AddressPlan planAddresses(std::uint32_t first, std::uint32_t last, std::size_t services,
+                          std::int64_t maximumSessions);
+
+}  // namespace vpnd

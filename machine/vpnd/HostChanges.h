@@ -1,0 +1,38 @@
+// What serving changes on the machine, and puts back when it stops: the filter that lets only
+// L2TP that came through IPSec reach xl2tpd, and IPv4 forwarding, so that clients reach the
+// server's network.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "machine/vpnd/RuntimeLayout.h"
+
+namespace vpnd {
+
+// The nftables table that drops udp/1701 without an IPSec security path (L2TP alone is not
+// encrypted). Replacing it first makes a start after a killed daemon leave no second copy.
+std::string l2tpProtectionRules();
+inline constexpr const char* kL2tpProtectionTable = "l2tp_over_ipsec";
+
+class HostChanges {
+  public:
+    explicit HostChanges(const RuntimeLayout& layout) : layout_(layout) {}
+
+    // Throws std::runtime_error when the filter cannot be installed: L2TP is then not served.
+    void protectL2tp();
+    // Turns IPv4 forwarding on, keeping its earlier value (that of a start before a killed
+    // daemon, when one was kept) to put back.
+    void forwardIPv4(const std::optional<std::string>& keptByKilledDaemon);
+    void restore();
+
+    // The forwarding value a killed daemon kept in the runtime folder, if any.
+    static std::optional<std::string> keptForwarding(const RuntimeLayout& layout);
+
+  private:
+    const RuntimeLayout& layout_;
+    bool protecting_ = false;
+    std::optional<std::string> forwardingBefore_;
+};
+
+}  // namespace vpnd

@@ -1,0 +1,39 @@
+// Where the daemon keeps what it generates and what its children need while it serves: one
+// root-only folder, removed when it stops.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vpnd {
+
+struct RuntimeLayout {
+    std::string folder;
+
+    std::string path(std::string_view name) const { return folder + "/" + std::string(name); }
+
+    std::string strongswanConf() const { return path("strongswan.conf"); }
+    std::string swanctlConf() const { return path("swanctl.conf"); }
+    std::string viciSocket() const { return path("charon.vici"); }
+    std::string xl2tpdConf() const { return path("xl2tpd.conf"); }
+    std::string xl2tpdPid() const { return path("xl2tpd.pid"); }
+    std::string xl2tpdControl() const { return path("l2tp-control"); }
+    std::string pptpdConf() const { return path("pptpd.conf"); }
+    std::string pptpdPid() const { return path("pptpd.pid"); }
+    // pppd writes its log into this FIFO, which the daemon copies into its own log.
+    std::string pppdLog() const { return path("pppd.log"); }
+    // The session hooks write one record each into this FIFO.
+    std::string sessions() const { return path("sessions"); }
+    // `service` is "l2tp" or "pptp".
+    std::string pppdOptions(std::string_view service) const {
+        return path("options." + std::string(service));
+    }
+    std::string ipUp(std::string_view service) const {
+        return path("ip-up." + std::string(service));
+    }
+    std::string ipDown(std::string_view service) const {
+        return path("ip-down." + std::string(service));
+    }
+};
+
+}  // namespace vpnd

@@ -1,0 +1,212 @@
+#include "machine/vpnd/ServeVpn.h"
+
+#include <sys/stat.h>
+#include <sysexits.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+
+#include "machine/vpnd/ConfigurationError.h"
+#include "machine/vpnd/HostChanges.h"
+#include "machine/vpnd/KernelSupport.h"
+#include "machine/vpnd/ListeningPorts.h"
+#include "machine/vpnd/ServingPlan.h"
+#include "machine/vpnd/SessionLines.h"
+#include "machine/vpnd/ShortCommand.h"
+#include "machine/vpnd/Supervisor.h"
+
+namespace vpnd {
+
+namespace {
+
+constexpr int kReadyTimeoutMilliseconds = 20000;
+constexpr int kPortFreeingRounds = 100;
+constexpr useconds_t kPortFreeingPauseMicroseconds = 20000;
+constexpr const char* kNamedConf = "/usr/local/vpndns/etc/named.conf";
+
+struct Port {
+    Transport transport;
+    int number;
+    const char* what;
+};
+
+bool exists(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0;
+}
+
+bool servesL2tp(const std::vector<ServicePlan>& plans) {
+    for (const ServicePlan& plan : plans) {
+        if (plan.isL2tp()) return true;
+    }
+    return false;
+}
+
+// A port may still be held for a moment by a killed daemon's children, which end with it.
+void refuseTakenPorts(const std::vector<Port>& ports) {
+    const auto taken = [](const Port& port) { return isPortTaken(port.transport, port.number); };
+    for (int round = 0;
+         round < kPortFreeingRounds && std::any_of(ports.begin(), ports.end(), taken); ++round) {
+        ::usleep(kPortFreeingPauseMicroseconds);
+    }
+    for (const Port& port : ports) {
+        if (taken(port)) {
+            throw std::runtime_error(std::string(port.transport == Transport::udp ? "UDP" : "TCP") +
+                                     " port " + std::to_string(port.number) + " (" + port.what +
+                                     ") is already taken");
+        }
+    }
+}
+
+void warnOfMissingKernelSupport(const DaemonLog& log, bool l2tp) {
+    if (const auto ppp = missingPpp()) {
+        log.line("warning: this kernel has no PPP (" + *ppp +
+                 "): the services run, but no client can connect");
+    }
+    if (l2tp) {
+        if (const auto esp = missingEsp()) {
+            log.line("warning: " + *esp +
+                     ": IKE is served, but no L2TP over IPSec client can connect");
+        }
+    }
+}
+
+void logSearchDomains(const DaemonLog& log, const Served& served) {
+    for (const std::string& domain : served.services.front().searchDomains) {
+        log.line("search domain " + domain +
+                 " not offered: pppd cannot hand clients a search domain");
+    }
+}
+
+// charon is ready once swanctl has loaded the connection and its secret through the vici socket.
+Supervisor::ReadinessCheck connectionLoaded(const RuntimeLayout& layout) {
+    return [&layout] {
+        return exists(layout.viciSocket()) &&
+               runShortCommand({"/usr/sbin/swanctl", "--load-all", "--file", layout.swanctlConf(),
+                                "--uri", "unix://" + layout.viciSocket()}) == 0;
+    };
+}
+
+Supervisor::ReadinessCheck listening(std::vector<Port> ports) {
+    return [ports] {
+        for (const Port& port : ports) {
+            if (!isPortTaken(port.transport, port.number)) return false;
+        }
+        return true;
+    };
+}
+
+// charon first, as it takes the longest to be ready: the filter and forwarding are put in place
+// while it starts, the filter before xl2tpd listens.
+void startDaemons(Supervisor& supervisor, HostChanges& changes, const RuntimeLayout& layout,
+                  const std::vector<ServicePlan>& plans,
+                  const std::optional<std::string>& keptForwarding) {
+    const bool l2tp = servesL2tp(plans);
+    if (l2tp) {
+        // charon keeps its pid file in /var/run whatever its configuration says; one left by a
+        // killed daemon would make it refuse to start.
+        ::unlink("/var/run/charon.pid");
+        ::unlink("/var/run/charon.ctl");
+        ::setenv("STRONGSWAN_CONF", layout.strongswanConf().c_str(), 1);
+        supervisor.start("charon", {"/usr/lib/ipsec/charon"}, connectionLoaded(layout));
+        changes.protectL2tp();
+    }
+    changes.forwardIPv4(keptForwarding);
+    for (const ServicePlan& plan : plans) {
+        if (plan.isL2tp()) {
+            supervisor.start("xl2tpd",
+                             {"/usr/sbin/xl2tpd", "-D", "-c", layout.xl2tpdConf(), "-p",
+                              layout.xl2tpdPid(), "-C", layout.xl2tpdControl()},
+                             listening({{Transport::udp, 1701, "L2TP"}}));
+        } else {
+            supervisor.start("pptpd",
+                             {"/usr/sbin/pptpd", "--fg", "--conf", layout.pptpdConf(), "--pidfile",
+                              layout.pptpdPid(), "--ppp", "/usr/sbin/pppd"},
+                             listening({{Transport::tcp, 1723, "PPTP"}}));
+        }
+    }
+    if (exists(kNamedConf)) {
+        // -g: in the foreground, its log on standard error (into the daemon's log).
+        supervisor.start("named", {"/usr/sbin/named", "-g", "-c", kNamedConf},
+                         listening({{Transport::udp, 53, "DNS"}, {Transport::tcp, 53, "DNS"}}));
+    }
+}
+
+std::vector<Port> portsOf(const std::vector<ServicePlan>& plans) {
+    std::vector<Port> ports;
+    for (const ServicePlan& plan : plans) {
+        if (plan.isL2tp()) {
+            ports.insert(ports.end(), {{Transport::udp, 500, "IKE"},
+                                       {Transport::udp, 4500, "IKE with NAT traversal"},
+                                       {Transport::udp, 1701, "L2TP"}});
+        } else {
+            ports.push_back({Transport::tcp, 1723, "PPTP"});
+        }
+    }
+    if (exists(kNamedConf)) ports.push_back({Transport::udp, 53, "DNS"});
+    return ports;
+}
+
+}  // namespace
+
+int serveVpn(const Served& served, const std::string& runtimeFolder, const DaemonLog& log,
+             const DaemonSignals& signals, ReadinessNotice& readiness) {
+    const RuntimeLayout layout{runtimeFolder};
+    std::vector<ServicePlan> plans;
+    try {
+        plans = planServices(served);
+        refuseTakenPorts(portsOf(plans));
+    } catch (const std::exception& error) {
+        log.line(std::string("cannot start: ") + error.what());
+        return EX_CONFIG;
+    }
+    for (const ServicePlan& plan : plans) {
+        log.line(plan.service.subType + " clients get " + dottedQuad(plan.pool.first) + " to " +
+                 dottedQuad(plan.pool.last()) + "; the server's end of their links is " +
+                 dottedQuad(plan.serverAddress));
+    }
+    logSearchDomains(log, served);
+
+    const auto keptForwarding = HostChanges::keptForwarding(layout);
+    HostChanges changes(layout);
+    int status = 0;
+    try {
+        const RuntimeFolder folder(runtimeFolder);
+        writeGeneratedFiles(folder, layout, plans);
+        Supervisor supervisor(log, signals);
+        const int pppdLog = folder.makeFifo(layout.pppdLog());
+        const int sessions = folder.makeFifo(layout.sessions());
+        supervisor.watch(pppdLog, [&log](const std::string& line) { log.line("pppd: " + line); });
+        supervisor.watch(sessions, [&log](const std::string& record) {
+            if (const auto line = sessionLine(record)) log.line(*line);
+        });
+        startDaemons(supervisor, changes, layout, plans, keptForwarding);
+        if (supervisor.waitUntilReady(kReadyTimeoutMilliseconds)) {
+            log.line("running");
+            readiness.announce();
+            // What the kernel lacks stops no daemon: it is told once the caller has its answer.
+            warnOfMissingKernelSupport(log, servesL2tp(plans));
+            status = supervisor.serveUntilStopped() ? 0 : EX_SOFTWARE;
+        } else {
+            log.line("cannot start: not every daemon became ready");
+            status = EX_SOFTWARE;
+        }
+        supervisor.stopAll();
+        ::close(pppdLog);
+        ::close(sessions);
+        changes.restore();
+        folder.remove();
+    } catch (const std::exception& error) {
+        log.line(std::string("cannot start: ") + error.what());
+        changes.restore();
+        RuntimeFolder::removeFolder(runtimeFolder);
+        return EX_OSERR;
+    }
+    return status;
+}
+
+}  // namespace vpnd

@@ -1,0 +1,119 @@
+// The configuration profile: read back by an independent reader against Apple's keys and kinds,
+// with every text as typed; owner-only; refused for texts XML cannot carry.
+#include "app/clients/AppleProfile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "exec/ShellQuote.h"
+#include "tests/clients/HostileTexts.h"
+#include "tests/support/Command.h"
+#include "tests/support/TemporaryFolder.h"
+
+namespace clients {
+namespace {
+
+using testsupport::TemporaryFolder;
+
+const ProfileIdentity kIdentity{"com.vpnquillon.VPNQuillon.client.test",
+                                "8C1E9A52-3B6D-4F0E-9A7C-2D5B1E6F4A30",
+                                "1F2E3D4C-5B6A-4798-8877-665544332211"};
+
+// "=" and the bytes in hex, so that an empty text is still a word.
+std::string hex(const std::string& bytes) {
+    std::string text = "=";
+    for (const char c : bytes) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(c));
+        text += pair;
+    }
+    return text;
+}
+
+// What the independent reader says of the profile at `path`.
+std::string checkedProfile(const std::string& path, const ClientConnection& connection) {
+    const auto checked = testsupport::runCommand(
+        "python3 " + exec::shellQuote(QUILLON_CLIENTS_TEST_DIR "/check_client_profile.py") + " " +
+        exec::shellQuote(path) + " " + hex(connection.name) + " " + hex(connection.serverAddress) +
+        " " + hex(connection.account) + " " +
+        (connection.password ? hex(*connection.password) : "-") + " " +
+        hex(connection.sharedSecret));
+    return checked.output;
+}
+
+class HostileProfile : public testing::TestWithParam<clienttest::HostileCase> {};
+
+TEST_P(HostileProfile, ReadsBackWithAppleKeysAndKindsAndTheTextsAsTyped) {
+    TemporaryFolder folder;
+    const std::string path = folder / "client.mobileconfig";
+    const ClientConnection& connection = GetParam().connection;
+
+    ASSERT_TRUE(writeAppleProfile(connection, kIdentity, path));
+
+    EXPECT_EQ(checkedProfile(path, connection), "OK\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(AppleProfile, HostileProfile,
+                         testing::ValuesIn(clienttest::hostileConnections()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The reader is strict enough to tell a wrong profile from a right one.
+TEST(AppleProfile, TheIndependentReaderRejectsAProfileThatDiffers) {
+    TemporaryFolder folder;
+    const std::string path = folder / "client.mobileconfig";
+    const ClientConnection connection{"Name", "vpn.example.com", "alice", "pw", "secret"};
+    ASSERT_TRUE(writeAppleProfile(connection, kIdentity, path));
+
+    ClientConnection other = connection;
+    other.sharedSecret = "secreT";
+    EXPECT_NE(checkedProfile(path, other), "OK\n");
+    other = connection;
+    other.password.reset();
+    EXPECT_EQ(checkedProfile(path, other), "the profile holds a password\n");
+
+    // A boolean where Apple's keys want an integer.
+    foundation::PlistValue profile = appleConfigurationProfile(connection, kIdentity);
+    auto root = *profile.asDictionary();
+    auto payload = *(*root.at("PayloadContent").asArray())[0].asDictionary();
+    payload.insert_or_assign("PayloadVersion", true);
+    root.insert_or_assign("PayloadContent", foundation::PlistValue::Array{payload});
+    ASSERT_TRUE(foundation::writePropertyListToFile(root, path));
+    EXPECT_EQ(checkedProfile(path, connection), "payload/PayloadVersion is a bool, not a int\n");
+}
+
+TEST(AppleProfile, IsReadableByItsOwnerAloneWhateverTheUmask) {
+    TemporaryFolder folder;
+    const std::string path = folder / "client.mobileconfig";
+    const mode_t previous = ::umask(0);
+
+    const bool written =
+        writeAppleProfile({"Name", "vpn.example.com", "alice", "pw", "secret"}, kIdentity, path);
+    ::umask(previous);
+
+    ASSERT_TRUE(written);
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600);
+}
+
+TEST(AppleProfile, TextsWithControlCharactersAreRefusedAndNothingIsWritten) {
+    TemporaryFolder folder;
+    const std::string path = folder / "client.mobileconfig";
+    ClientConnection connection{"Name", "vpn.example.com", "al\x01ice", "pw", "sec\x01ret"};
+
+    EXPECT_EQ(appleProfileProblem(connection),
+              "The account name holds a control character, which a profile cannot carry.");
+    EXPECT_FALSE(writeAppleProfile(connection, kIdentity, path));
+    EXPECT_TRUE(folder.entries().empty());
+
+    // The shared secret is data: any byte goes.
+    connection.account = "alice";
+    EXPECT_EQ(appleProfileProblem(connection), "");
+    ASSERT_TRUE(writeAppleProfile(connection, kIdentity, path));
+    EXPECT_EQ(checkedProfile(path, connection), "OK\n");
+}
+
+}  // namespace
+}  // namespace clients

@@ -1,0 +1,239 @@
+// The VPN service for real, end to end: the application's controller starts the server in a fresh
+// sandbox machine with a network namespace of its own, and clients in a second namespace, joined
+// by a veth pair, connect. This kernel has neither ESP nor PPP: IKE completes, the transport-mode
+// SA cannot be installed (the test expects that), and L2TP and PPTP come up as far as starting
+// pppd, which a recorder stands in for.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "exec/ShellQuote.h"
+#include "exec/auth/RecordingAuthorization.h"
+#include "foundation/FileContents.h"
+#include "machine/vpnd/ListeningPorts.h"
+#include "tests/machine/ShellRun.h"
+#include "tests/support/ControllerHarness.h"
+#include "tests/support/RunningForReal.h"
+#include "tests/support/SandboxMachine.h"
+
+namespace {
+
+using machine_test::runShell;
+using testing::AllOf;
+using testing::HasSubstr;
+using testing::Not;
+
+constexpr const char* kDaemonLog = "/var/log/ppp/vpnd.log";
+constexpr const char* kRecords = "/tmp/pppd-records";
+// Quotes, blanks, a hash, a backslash and non-ASCII: it must reach charon as typed.
+const std::string kSecret = "sh4red \"se#cret\" \\ \xc3\xbc";
+
+std::string hexadecimal(const std::string& bytes) {
+    std::ostringstream text;
+    text << "0x" << std::hex;
+    for (const char byte : bytes) {
+        text.width(2);
+        text.fill('0');
+        text << static_cast<int>(static_cast<unsigned char>(byte));
+    }
+    return text.str();
+}
+
+std::string contents(const std::string& path) {
+    return foundation::contentsOfFile(path).value_or("");
+}
+
+// Every file below `folder` (not following links) whose contents hold `text`.
+std::vector<std::string> filesHolding(const std::string& folder, const std::string& text) {
+    std::vector<std::string> found;
+    std::error_code error;
+    for (auto entry = std::filesystem::recursive_directory_iterator(
+             folder, std::filesystem::directory_options::skip_permission_denied, error);
+         entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
+        if (error) break;
+        if (entry->is_regular_file(error) &&
+            contents(entry->path()).find(text) != std::string::npos) {
+            found.push_back(entry->path());
+        }
+    }
+    return found;
+}
+
+// Names the processes of this machine whose command name is one of the server's daemons.
+std::vector<std::string> serverDaemonsLeft() {
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string command = contents(entry.path() / "comm");
+        if (!command.empty()) command.pop_back();
+        for (const char* daemon : {"charon", "xl2tpd", "pptpd", "pptpctrl", "pppd", "named"}) {
+            if (command == daemon) left.push_back(command + " " + name);
+        }
+    }
+    return left;
+}
+
+class VpnServiceInSandbox : public testing::Test {
+  protected:
+    VpnServiceInSandbox() : harness(authorization, QUILLON_BUNDLE_CONTENTS) {
+        authorization.setResponder(testsupport::runningForReal());
+        harness.createAuthorization();
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(testsupport::insideSandboxMachine());
+        installPppdRecorder();
+        ASSERT_EQ(client("join").status, 0);
+        auto form = testsupport::validSettingsForm();
+        form.sharedSecret = kSecret;
+        form.secondaryDNS = "10.0.8.2";
+        harness.fill(form);
+        harness.controller.startupItem(nullptr);
+        ASSERT_TRUE(harness.controller.checkVPND()) << contents(kDaemonLog);
+        ASSERT_THAT(contents(kDaemonLog), HasSubstr("]: running\n"));
+    }
+
+    ~VpnServiceInSandbox() override {
+        if (!testsupport::insideSandboxMachine()) return;
+        client("leave");
+        runShell("pkill -x vpnd");
+    }
+
+    // pppd stands replaced in this machine (its files are the machine's own) by a recorder of
+    // its arguments and of the options file it is given; the real pppd's check of those files is
+    // GeneratedConfigurationTest's.
+    static void installPppdRecorder() {
+        std::ofstream("/usr/sbin/pppd")
+            << "#!/bin/sh\n"
+               // The call may be closed at once (the client's pppd is this recorder too): the
+               // record is written all the same.
+               "trap '' TERM HUP INT\n"
+               "record=$(mktemp "
+            << kRecords
+            << ".XXXXXX)\n"
+               "printf '%s\\n' \"$@\" >\"$record\"\n"
+               "while [ $# -gt 0 ]; do\n"
+               "    [ \"$1\" = file ] && { echo '--- options'; cat \"$2\"; } >>\"$record\"\n"
+               "    shift\n"
+               "done\n";
+        ::chmod("/usr/sbin/pppd", 0755);
+    }
+
+    static machine_test::ShellRun client(const std::string& step, const std::string& more = "") {
+        return runShell(exec::shellQuote(VPN_CLIENT) + " " + network() + " " + step +
+                            (more.empty() ? "" : " " + exec::shellQuote(more)) + " 2>&1",
+                        std::chrono::seconds(30));
+    }
+
+    static std::string network() { return "qc" + std::to_string(::getpid()); }
+
+    // The records of the server's pppd: those given one of its options files.
+    static std::vector<std::string> serverPppdRecords(const std::string& service) {
+        std::vector<std::string> records;
+        for (const std::string& file : filesHolding("/tmp", "/var/run/vpnd/options." + service)) {
+            if (file.starts_with(kRecords)) records.push_back(contents(file));
+        }
+        return records;
+    }
+
+    // Those records once there is one, which a loaded machine may take a moment to write after
+    // the client has seen its call; ten seconds at the most.
+    static std::vector<std::string> awaitedServerPppdRecords(const std::string& service) {
+        auto records = serverPppdRecords(service);
+        for (int round = 0; round < 200 && records.empty(); ++round) {
+            ::usleep(50000);
+            records = serverPppdRecords(service);
+        }
+        return records;
+    }
+
+    exec::RecordingAuthorization authorization;
+    testsupport::ControllerHarness harness;
+};
+
+TEST_F(VpnServiceInSandbox, IkeWithTheFormsSecretCompletesMainAndQuickModeForL2tpInTransportMode) {
+    const std::string log = client("ike", hexadecimal(kSecret)).output;
+    EXPECT_THAT(log, HasSubstr("IKE_SA server[1] established between 192.0.2.10"));
+    // Quick Mode: the server chose an ESP proposal for the client's transport-mode request
+    // between udp/1701 on both sides.
+    EXPECT_THAT(log, HasSubstr("selected proposal: ESP:AES_CBC_256/HMAC_SHA1_96"));
+    EXPECT_THAT(log, HasSubstr("192.0.2.1/32[udp/l2f]"));
+    // Not provable here: the kernel refuses the SA ("Protocol not supported").
+    EXPECT_THAT(log, HasSubstr("unable to install inbound and outbound IPsec SA (SAD) in kernel"));
+    EXPECT_THAT(contents(kDaemonLog),
+                AllOf(HasSubstr("]: charon: "), HasSubstr("IKE_SA l2tp-ipsec[1] established")));
+}
+
+TEST_F(VpnServiceInSandbox, IkeWithAWrongSecretIsRefused) {
+    const std::string log = client("ike", hexadecimal(kSecret + "x")).output;
+    EXPECT_THAT(log, HasSubstr("initiating Main Mode IKE_SA server[1] to 192.0.2.1"));
+    EXPECT_THAT(log, Not(HasSubstr("established")));
+    EXPECT_THAT(contents(kDaemonLog), Not(HasSubstr("IKE_SA l2tp-ipsec[1] established")));
+}
+
+// L2TP that did not come through IPSec never reaches xl2tpd; lifting the filter (for this test
+// alone, as the kernel cannot carry the IPSec transport here) shows that the same client then
+// gets its tunnel and call, up to pppd.
+TEST_F(VpnServiceInSandbox, UnprotectedL2tpGetsNoAnswerAndGetsItsCallOnceTheFilterIsLifted) {
+    EXPECT_THAT(client("l2tp").output, Not(HasSubstr("Connection established")));
+    EXPECT_THAT(contents(kDaemonLog), Not(HasSubstr("Call established with 192.0.2.10")));
+    EXPECT_TRUE(serverPppdRecords("l2tp").empty());
+
+    ASSERT_EQ(runShell("nft delete table inet l2tp_over_ipsec").status, 0);
+    client("l2tp");
+    const auto records = awaitedServerPppdRecords("l2tp");
+    EXPECT_THAT(contents(kDaemonLog),
+                HasSubstr("xl2tpd: xl2tpd[1]: Call established with 192.0.2.10"));
+    ASSERT_EQ(records.size(), 1u) << contents(kDaemonLog);
+    // The address pair (server:client) comes from the L2TP share of 10.0.8.10 to 10.0.8.20.
+    EXPECT_THAT(records[0], HasSubstr("\n10.0.8.10:10.0.8.16\n"));
+    EXPECT_THAT(records[0], AllOf(HasSubstr("\nrequire-mschap-v2\n"), HasSubstr("\nrefuse-pap\n"),
+                                  HasSubstr("\nms-dns 10.0.8.1\nms-dns 10.0.8.2\n")));
+}
+
+TEST_F(VpnServiceInSandbox, PptpGetsItsControlConnectionAndCallUpToPppdWithMppe128) {
+    client("pptp");
+    const auto records = awaitedServerPppdRecords("pptp");
+    ASSERT_EQ(records.size(), 1u) << contents(kDaemonLog);
+    EXPECT_THAT(records[0], HasSubstr("\n10.0.8.10:10.0.8.11\n"));
+    EXPECT_THAT(records[0], HasSubstr("\nipparam\n192.0.2.10\n"));
+    EXPECT_THAT(records[0],
+                AllOf(HasSubstr("\nrequire-mschap-v2\n"), HasSubstr("\nrefuse-mschap\n"),
+                      HasSubstr("\nrequire-mppe-128\nnomppe-40\n"),
+                      HasSubstr("\nms-dns 10.0.8.1\nms-dns 10.0.8.2\n")));
+}
+
+TEST_F(VpnServiceInSandbox, TheApplicationsStopLeavesNoDaemonNoPortAndNoSecretOutsideTheFolder) {
+    client("pptp");  // a call's pptpctrl and pppd are the server's too
+    harness.controller.startupItem(nullptr);
+    ASSERT_FALSE(harness.controller.checkVPND());
+
+    // The children end with the daemon; give the kernel its moment to reap them.
+    for (int round = 0; round < 100 && !serverDaemonsLeft().empty(); ++round) ::usleep(20000);
+    EXPECT_THAT(serverDaemonsLeft(), testing::IsEmpty());
+    EXPECT_FALSE(vpnd::isPortTaken(vpnd::Transport::udp, 500));
+    EXPECT_FALSE(vpnd::isPortTaken(vpnd::Transport::udp, 4500));
+    EXPECT_FALSE(vpnd::isPortTaken(vpnd::Transport::udp, 1701));
+    EXPECT_FALSE(vpnd::isPortTaken(vpnd::Transport::tcp, 1723));
+
+    // What a killed daemon leaves is in its root-only folder, which the next start clears.
+    struct stat folder {};
+    ASSERT_EQ(::stat("/var/run/vpnd", &folder), 0);
+    EXPECT_EQ(folder.st_mode & 07777, 0700u);
+    for (const char* place : {"/run", "/tmp", "/etc", "/var/log", "/Library/StartupItems"}) {
+        for (const std::string& file : filesHolding(place, hexadecimal(kSecret).substr(2))) {
+            EXPECT_TRUE(file.starts_with("/run/vpnd/")) << file;
+        }
+        EXPECT_THAT(filesHolding(place, kSecret), testing::IsEmpty()) << place;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#!/bin/bash
+# The VPN client side of the server's end-to-end tests, run inside a sandbox machine that has a
+# network namespace of its own. The client lives in network namespace NAME, joined to the
+# machine's by a veth pair: the server is 192.0.2.1, the client 192.0.2.10 (TEST-NET-1), and no
+# other address is ever a target. Every step is bounded in time.
+#
+#   vpn-client.sh NAME join              make NAME and the veth pair
+#   vpn-client.sh NAME leave             remove them (and whatever the client still runs)
+#   vpn-client.sh NAME ike SECRET        IKEv1 Main and Quick Mode with SECRET (as strongSwan's
+#                                        hexadecimal 0x... form); prints the client's log
+#   vpn-client.sh NAME l2tp              an xl2tpd client's tunnel and call over plain UDP (no
+#                                        IPSec); prints its output
+#   vpn-client.sh NAME pptp              a pptp client's control connection and call
+set -euo pipefail
+
+name=$1
+step=$2
+work=/tmp/vpn-client-$name
+in_client() { ip netns exec "$name" "$@"; }
+
+join() {
+    ip netns add "$name"
+    ip link add "v$name" type veth peer name client netns "$name"
+    ip addr add 192.0.2.1/24 dev "v$name"
+    ip link set "v$name" up
+    in_client ip link set lo up
+    in_client ip addr add 192.0.2.10/24 dev client
+    in_client ip link set client up
+    mkdir -p "$work"
+}
+
+leave() {
+    ip netns pids "$name" 2>/dev/null | xargs -r kill -KILL
+    ip netns delete "$name" 2>/dev/null || true
+    rm -rf "$work"
+}
+
+# The client's charon, with a /run of its own (charon's pid file is fixed) and its own vici socket.
+ike() {
+    cat >"$work/strongswan.conf" <<CONF
+charon {
+    load = random nonce aes sha1 sha2 md5 hmac gmp gcrypt kernel-netlink socket-default vici
+    install_routes = no
+    plugins { vici { socket = unix://$work/charon.vici } }
+    filelog { stderr { default = 1 } }
+}
+CONF
+    cat >"$work/swanctl.conf" <<CONF
+connections {
+    server {
+        version = 1
+        proposals = aes256-sha1-modp1024
+        remote_addrs = 192.0.2.1
+        local { auth = psk }
+        remote { auth = psk }
+        children {
+            l2tp {
+                mode = transport
+                local_ts = dynamic[udp/1701]
+                remote_ts = dynamic[udp/1701]
+                esp_proposals = aes256-sha1
+            }
+        }
+    }
+}
+secrets { ike-server { secret = $1 } }
+CONF
+    in_client unshare --mount sh -c \
+        "mount -t tmpfs tmpfs /run && STRONGSWAN_CONF=$work/strongswan.conf exec timeout 30 /usr/lib/ipsec/charon" \
+        >"$work/charon.log" 2>&1 &
+    for _ in $(seq 100); do
+        [[ -S $work/charon.vici ]] && break
+        sleep 0.05
+    done
+    swanctl --load-all --file "$work/swanctl.conf" --uri "unix://$work/charon.vici" >/dev/null
+    timeout 10 swanctl --initiate --child l2tp --loglevel 2 --timeout 3 \
+        --uri "unix://$work/charon.vici" 2>/dev/null || true
+}
+
+l2tp() {
+    cat >"$work/xl2tpd.conf" <<CONF
+[lac server]
+lns = 192.0.2.1
+autodial = yes
+redial = no
+CONF
+    in_client timeout 3 xl2tpd -D -c "$work/xl2tpd.conf" -p "$work/xl2tpd.pid" -C "$work/control" 2>&1 || true
+}
+
+pptp() {
+    in_client timeout 3 pptp 192.0.2.1 --nolaunchpppd --loglevel 2 </dev/null 2>&1 || true
+}
+
+case $step in
+join | leave | l2tp | pptp) "$step" ;;
+ike) ike "$3" ;;
+*) exit 2 ;;
+esac

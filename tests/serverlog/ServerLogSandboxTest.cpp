@@ -1,0 +1,115 @@
+// The server log window on the log of the real daemon, in a freshly booted sandbox machine: the
+// start's lines shown as vpnd writes them, sessions followed, and the log followed again after a
+// stop removes it and a start creates it anew. This kernel has no PPP, so no real pppd writes a
+// session line here: the session lines are appended in the form the daemon's PPP hooks write.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTest>
+
+#include <fstream>
+
+#include "app/serverlog/LogFollower.h"
+#include "app/serverlog/qt/ServerLogWindow.h"
+#include "exec/ShellRunners.h"
+#include "exec/auth/RecordingAuthorization.h"
+#include "tests/support/AccessibleControl.h"
+#include "tests/support/AsNobody.h"
+#include "tests/support/ControllerHarness.h"
+#include "tests/support/RunningForReal.h"
+#include "tests/support/SandboxMachine.h"
+
+namespace serverlog {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+// Bounds a check that never comes true; measures nothing.
+constexpr int kGiveUpMilliseconds = 30000;
+
+class ServerLogInSandbox : public testing::Test {
+  protected:
+    ServerLogInSandbox() : harness(authorization, QUILLON_BUNDLE_CONTENTS) {
+        authorization.setResponder(testsupport::runningForReal());
+        harness.createAuthorization();
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(testsupport::insideSandboxMachine());
+        harness.fill(testsupport::validSettingsForm());
+    }
+
+    ~ServerLogInSandbox() override {
+        if (testsupport::insideSandboxMachine()) exec::runShellLineAsUser("pkill -x vpnd");
+    }
+
+    template <class Widget>
+    Widget& named(const char* accessibleName) {
+        return testsupport::accessibleControl<Widget>(*window, accessibleName);
+    }
+    std::string shownLog() {
+        return named<QPlainTextEdit>("Server log").toPlainText().toStdString();
+    }
+    int sessionCount() { return named<QTableWidget>("Sessions on now").rowCount(); }
+    bool eventually(const std::function<bool()>& check) {
+        return QTest::qWaitFor(check, kGiveUpMilliseconds);
+    }
+
+    exec::RecordingAuthorization authorization;
+    testsupport::ControllerHarness harness;
+    QMainWindow mainWindow;
+    ServerLogWindow* window = new ServerLogWindow(mainWindow);
+};
+
+void appendToDaemonLog(const std::string& line) {
+    std::ofstream(kDaemonLog, std::ios::app) << line << '\n';
+}
+
+TEST_F(ServerLogInSandbox, FollowsTheRealDaemonsLogAcrossAStopAndAStart) {
+    window->show();
+    EXPECT_TRUE(
+        eventually([&] { return named<QLabel>("Log state").text().contains("does not exist"); }));
+
+    harness.controller.startupItem(nullptr);
+    ASSERT_TRUE(harness.controller.checkVPND());
+    EXPECT_TRUE(eventually([&] { return shownLog().find("serving ") != std::string::npos; }));
+    // The window reads with the user's rights: so can anyone.
+    EXPECT_TRUE(testsupport::checkAsNobody(
+        [] { return LogFollower(kDaemonLog).poll().state == LogFollower::State::Open; }));
+
+    appendToDaemonLog(
+        "2026-12-18 18:04:05 vpnd[42]: session up: interface=ppp0 service=L2TP "
+        "client=192.0.2.10 address=10.0.0.20 account=\"alice\"");
+    EXPECT_TRUE(eventually([&] { return sessionCount() == 1; }));
+    EXPECT_EQ(named<QTableWidget>("Sessions on now").item(0, 0)->text(), "alice");
+    appendToDaemonLog(
+        "2026-12-18 18:09:05 vpnd[42]: session down: interface=ppp0 service=L2TP "
+        "client=192.0.2.10 address=10.0.0.20 account=\"alice\"");
+    EXPECT_TRUE(eventually([&] { return sessionCount() == 0; }));
+    appendToDaemonLog(
+        "2026-12-18 18:10:00 vpnd[42]: session up: interface=ppp1 service=PPTP "
+        "client=192.0.2.11 address=10.0.0.21 account=\"bob\"");
+    EXPECT_TRUE(eventually([&] { return sessionCount() == 1; }));
+
+    harness.controller.startupItem(nullptr);
+    ASSERT_FALSE(harness.controller.checkVPND());
+    EXPECT_TRUE(eventually([&] {
+        return named<QLabel>("Log state").text().contains("does not exist") && sessionCount() == 0;
+    }));
+
+    harness.controller.startupItem(nullptr);
+    ASSERT_TRUE(harness.controller.checkVPND());
+    EXPECT_TRUE(eventually([&] {
+        return shownLog().find("serving ") != std::string::npos &&
+               shownLog().find("session up") == std::string::npos;
+    }));
+    EXPECT_EQ(sessionCount(), 0);
+}
+
+}  // namespace
+}  // namespace serverlog
