@@ -13,7 +13,6 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
-#include <QTest>
 #include <QTimer>
 
 #include <cstring>
@@ -231,7 +230,7 @@ TEST_F(DialogOnXvfb, ACancelledStartLeavesTheServerStoppedAndTheFormAsTyped) {
             fill(window, {{"userName", "typed user"},
                           {"passWord", "typed password"},
                           {"sharedSecret", "typed secret"}});
-            QTest::mouseClick(window.findChild<QLabel*>("onSwitch"), Qt::LeftButton);
+            window.findChild<QPushButton*>("onSwitch")->click();
             seen["status"] = window.findChild<QLabel*>("statusText")->text().toStdString();
             seen["user"] = text(window, "userName");
             seen["password"] = text(window, "passWord");
