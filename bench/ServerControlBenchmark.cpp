@@ -1,25 +1,33 @@
-// The cost of a start (startServer) and of a stop (stopServer) of the controller, running its
-// lines for real with the direct authorization, against shell scripts that run the same lines,
-// measured in the same run and reported as ratios against their target. Runs as root inside a
-// sandbox machine only: it starts and kills the real daemon and writes the machine's system
-// folders.
+// The cost of a start (startServer) and of a stop (stopServer) of the controller, run by an
+// administrator of the machine whose reference already holds the right (through polkit and the
+// privileged helper), against shell scripts that run the same lines as root, measured in the same
+// run and reported as ratios against their target; the cost of the first grant is reported
+// beside. Runs as root inside a sandbox machine only: it creates that user, starts and kills the
+// real daemon and writes the machine's system folders.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "app/polkit-agent/ProcessAgent.h"
 #include "bench/ChildRun.h"
 #include "bench/ProcessList.h"
 #include "bench/RatioReporter.h"
 #include "bench/Timing.h"
-#include "exec/auth/DirectAuthorization.h"
+#include "exec/ShellRunners.h"
+#include "exec/auth/PolkitAuthorization.h"
 #include "foundation/FileManager.h"
+#include "tests/auth/AsMachineUser.h"
+#include "tests/auth/ScriptedPrompt.h"
 #include "tests/support/ControllerHarness.h"
 
 namespace {
@@ -70,11 +78,33 @@ struct ServerSwitch {
     virtual std::string complaint() const { return {}; }
 };
 
-// The controller over headless controls, as the window's start/stop control drives it.
-class ControllerSwitch final : public ServerSwitch {
+const authtest::MachineUser kAdministrator{"benchadmin", "bench pass 1"};
+
+// The controller over headless controls, as the window's start/stop control drives it, with the
+// application's polkit authorization and a dialog that answers the administrator's password.
+class Controller {
   public:
-    ControllerSwitch() : harness_(authorization_, QUILLON_BUNDLE_CONTENTS) {
+    Controller() : harness_(authorization_, QUILLON_BUNDLE_CONTENTS) {
+        prompt_.answers = {
+            toolkit::AdministratorCredentials{kAdministrator.name, kAdministrator.password}};
         harness_.createAuthorization();
+    }
+
+    // The first administrator run, which asks and starts the helper, and a second one through
+    // the right it granted: the seconds of each.
+    std::pair<double, double> grant() {
+        exec::OSStatus status = 0;
+        const auto run = [&] {
+            return bench::secondsOf([&] {
+                exec::runShellLineWithPrivileges(
+                    authorization_, harness_.controller.myAuthorizationRef, ":", status);
+            });
+        };
+        const double first = run();
+        if (status != exec::errAuthorizationSuccess || prompt_.asks != 1) {
+            throw std::runtime_error("the administrator right was not granted");
+        }
+        return {first, run()};
     }
 
     // Saves a valid form once, so that the daemon finds its configuration and account files.
@@ -87,24 +117,141 @@ class ControllerSwitch final : public ServerSwitch {
         }
     }
 
-    double start() override {
+    double start() {
         return bench::secondsOf([this] { harness_.controller.startServer(); });
     }
-    double stop() override {
-        alertsBefore_ = harness_.alerts.shown().size();
-        return bench::secondsOf([this] { harness_.controller.stopServer(); });
-    }
-    std::string complaint() const override {
+    // The seconds of the stop, and the alert it showed, if any.
+    std::pair<double, std::string> stop() {
+        const std::size_t before = harness_.alerts.shown().size();
+        const double seconds = bench::secondsOf([this] { harness_.controller.stopServer(); });
         const auto& shown = harness_.alerts.shown();
-        return shown.size() > alertsBefore_ ? shown.back().message : std::string();
+        return {seconds, shown.size() > before ? shown.back().message : std::string()};
     }
 
+    bool askedAgain() const { return prompt_.asks != 1; }
     std::string resourcePath() const { return harness_.bundle.resourcePath(); }
 
   private:
-    exec::DirectAuthorization authorization_;
+    authtest::ScriptedPrompt prompt_;
+    polkitagent::ProcessAgent agent_{
+        prompt_, polkitagent::waitUntilReadableWithGlib, [](const std::string& why) {
+            throw std::runtime_error("no administrator rights: " + why);
+        }};
+    exec::PolkitAuthorization authorization_{agent_};
     testsupport::ControllerHarness harness_;
-    std::size_t alertsBefore_ = 0;
+};
+
+// One line on a descriptor, and the line read back.
+void sendLine(int fd, const std::string& line) {
+    const std::string text = line + "\n";
+    if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        throw std::runtime_error("the controller's process has gone");
+    }
+}
+
+// nullopt once the other side has closed.
+std::optional<std::string> nextLine(int fd) {
+    std::string line;
+    char c;
+    while (::read(fd, &c, 1) == 1) {
+        if (c == '\n') return line;
+        line += c;
+    }
+    return std::nullopt;
+}
+
+std::string receiveLine(int fd) {
+    auto line = nextLine(fd);
+    if (!line) throw std::runtime_error("the controller's process has gone");
+    return *line;
+}
+
+// The controller in a process of the administrator's own, told "start" and "stop" by this (root)
+// process, which checks the outcome of each and runs the baseline.
+class ControllerSwitch final : public ServerSwitch {
+  public:
+    ControllerSwitch() {
+        if (!authtest::addMachineUser(kAdministrator, true)) {
+            throw std::runtime_error("cannot add the administrator " + kAdministrator.name);
+        }
+        int orders[2];
+        int answers[2];
+        if (::pipe2(orders, O_CLOEXEC) != 0 || ::pipe2(answers, O_CLOEXEC) != 0) {
+            throw std::runtime_error("no pipe");
+        }
+        process_ = ::fork();
+        if (process_ == 0) {
+            ::close(orders[1]);
+            ::close(answers[0]);
+            if (authtest::becomeMachineUser(kAdministrator.name)) serve(orders[0], answers[1]);
+            ::_exit(0);
+        }
+        ::close(orders[0]);
+        ::close(answers[1]);
+        orders_ = orders[1];
+        answers_ = answers[0];
+        if (process_ < 0) throw std::runtime_error("cannot start the controller's process");
+        const std::string granted = receiveLine(answers_);
+        std::sscanf(granted.c_str(), "%lf %lf", &firstGrant_, &laterRun_);
+        resourcePath_ = receiveLine(answers_);
+    }
+    ~ControllerSwitch() override {
+        ::close(orders_);
+        ::close(answers_);
+        if (process_ > 0) ::waitpid(process_, nullptr, 0);
+    }
+    ControllerSwitch(const ControllerSwitch&) = delete;
+    ControllerSwitch& operator=(const ControllerSwitch&) = delete;
+
+    double start() override {
+        sendLine(orders_, "start");
+        return std::stod(receiveLine(answers_));
+    }
+    double stop() override {
+        sendLine(orders_, "stop");
+        const double seconds = std::stod(receiveLine(answers_));
+        complaint_ = receiveLine(answers_);
+        return seconds;
+    }
+    std::string complaint() const override { return complaint_; }
+
+    const std::string& resourcePath() const { return resourcePath_; }
+    double firstGrant() const { return firstGrant_; }
+    double laterRun() const { return laterRun_; }
+
+  private:
+    // Runs in the administrator's process: one answer line (two for a stop) per order, until
+    // the orders end.
+    static void serve(int orders, int answers) {
+        const auto answer = [answers](const std::string& line) { sendLine(answers, line); };
+        try {
+            Controller controller;
+            const auto [first, later] = controller.grant();
+            answer(std::to_string(first) + " " + std::to_string(later));
+            controller.installConfiguration();
+            answer(controller.resourcePath());
+            while (const auto order = nextLine(orders)) {
+                if (*order == "start") {
+                    answer(std::to_string(controller.start()));
+                } else {
+                    const auto [seconds, complaint] = controller.stop();
+                    answer(std::to_string(seconds));
+                    answer(controller.askedAgain() ? "the dialog was shown again" : complaint);
+                }
+            }
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "server control benchmark, as %s: %s\n",
+                         kAdministrator.name.c_str(), error.what());
+        }
+    }
+
+    pid_t process_ = -1;
+    int orders_ = -1;
+    int answers_ = -1;
+    std::string resourcePath_;
+    std::string complaint_;
+    double firstGrant_ = 0;
+    double laterRun_ = 0;
 };
 
 // The same lines from a shell script, each through its own "/bin/sh -c".
@@ -201,6 +348,8 @@ struct Case {
 
 int benchmarkAgainstScript(int& argc, char** argv, ControllerSwitch& controller,
                            ScriptSwitch& script) {
+    std::printf("first grant (dialog, PAM, pkexec, helper): %.1f ms; a run once granted: %.1f ms\n",
+                controller.firstGrant() * 1000, controller.laterRun() * 1000);
     const Case cases[] = {
         {"server_start/controller", controller, Timed::start},
         {"server_start/script", script, Timed::start},
@@ -235,7 +384,6 @@ int main(int argc, char** argv) {
     try {
         expectFreshMachine();
         ControllerSwitch controller;
-        controller.installConfiguration();
         ScriptSwitch script(controller.resourcePath());
         return benchmarkAgainstScript(argc, argv, controller, script);
     } catch (const std::exception& error) {

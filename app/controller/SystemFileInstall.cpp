@@ -11,9 +11,15 @@ bool installSystemFile(VPN_VantorelAppDelegate& controller, const SystemFile& fi
         exec::removeStagingFile(*stagingPath);
         return false;
     }
-    controller.installStagingFileWithCommandTo(*stagingPath, file.installCommand, file.folder);
-    const std::string installed = file.path();
-    controller.runAsRoot(std::string("/usr/sbin/chown ") + file.owner + " " + installed);
-    controller.runAsRoot(std::string("/bin/chmod ") + file.mode + " " + installed);
+    const bool ran =
+        controller.installStagingFileWithCommandTo(*stagingPath, file.installCommand, file.folder)
+            .has_value();
+    // A refused install put nothing in place to fix, and a second dialog for it would only be
+    // refused again.
+    if (ran) {
+        const std::string installed = file.path();
+        controller.runAsRoot(std::string("/usr/sbin/chown ") + file.owner + " " + installed +
+                             " && /bin/chmod " + file.mode + " " + installed);
+    }
     return true;
 }

@@ -18,8 +18,9 @@ struct SystemFile {
 };
 
 // Writes the file into a fresh staging folder with `write` and installs it with administrator
-// rights; then, so that no secret stays readable by everyone or owned by the user, sets its owner
-// and mode. False, with nothing installed, when no staging folder could be made or `write` failed.
-// Whether the administrator lines succeeded is not known here.
+// rights; then, once the install line has run, so that no secret stays readable by everyone or
+// owned by the user, sets its owner and mode in one more administrator line. False, with nothing
+// installed, when no staging folder could be made or `write` failed. Whether the administrator
+// lines succeeded is not known here.
 bool installSystemFile(VPN_VantorelAppDelegate& controller, const SystemFile& file,
                        const std::function<bool(const std::string& stagingPath)>& write);

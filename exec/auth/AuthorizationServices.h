@@ -16,6 +16,7 @@ inline constexpr OSStatus errAuthorizationSuccess = 0;
 inline constexpr OSStatus errAuthorizationInvalidRef = -60002;
 inline constexpr OSStatus errAuthorizationDenied = -60005;
 inline constexpr OSStatus errAuthorizationCanceled = -60006;
+inline constexpr OSStatus errAuthorizationInternal = -60008;
 inline constexpr OSStatus errAuthorizationToolExecuteFailure = -60031;
 
 struct AuthorizationOpaqueRef;

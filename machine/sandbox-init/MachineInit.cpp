@@ -1,5 +1,6 @@
 // The life of a sandbox machine's PID 1: boot, reap every process, shut down on request.
 #include "machine/sandbox-init/MachineInit.h"
+#include "machine/sandbox-init/SystemServices.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -123,6 +124,7 @@ int runMachine(const BootPlan& plan) {
     sigset_t original;
     sigprocmask(SIG_BLOCK, &handled, &original);
     closeInheritedFds(plan.readyFd);
+    if (plan.systemServices) startSystemServices(original);
 
     const pid_t boot = plan.bootCommand ? startBootCommand(plan.bootCommand, original) : -1;
     bool booting = boot > 0;

@@ -1,5 +1,6 @@
-// sandbox-init [--ready-fd=N] [--] [BOOT_COMMAND [ARGUMENTS...]]: PID 1 of a sandbox machine.
-// N (3 or more) is an open descriptor that is told "ready" once the boot command has ended.
+// sandbox-init [--ready-fd=N] [--system-services] [--] [BOOT_COMMAND [ARGUMENTS...]]: PID 1 of a
+// sandbox machine. N (3 or more) is an open descriptor that is told "ready" once the boot command
+// has ended; --system-services starts the system D-Bus and polkitd before the boot command.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,9 +11,13 @@
 namespace {
 
 constexpr std::string_view kReadyFdOption = "--ready-fd=";
+constexpr std::string_view kSystemServicesOption = "--system-services";
 
 int usage() {
-    std::fputs("usage: sandbox-init [--ready-fd=N] [--] [BOOT_COMMAND [ARGUMENTS...]]\n", stderr);
+    std::fputs(
+        "usage: sandbox-init [--ready-fd=N] [--system-services] [--] [BOOT_COMMAND "
+        "[ARGUMENTS...]]\n",
+        stderr);
     return 2;
 }
 
@@ -28,6 +33,10 @@ int main(int argc, char** argv) {
             break;
         }
         if (!argument.starts_with("--")) break;
+        if (argument == kSystemServicesOption) {
+            plan.systemServices = true;
+            continue;
+        }
         if (!argument.starts_with(kReadyFdOption)) return usage();
         char* end = nullptr;
         const long fd = std::strtol(argv[next] + kReadyFdOption.size(), &end, 10);

@@ -64,7 +64,7 @@ class StagedFiles {
     std::map<std::string, Staged> staged_;
 };
 
-// The nine lines of a save, given where its three files were staged.
+// The six lines of a save, given where its three files were staged.
 std::vector<std::string> expectedLines(const StagedFiles& staged) {
     const auto install = [&staged](const char* command, const std::string& name,
                                    const char* folder) {
@@ -74,14 +74,11 @@ std::vector<std::string> expectedLines(const StagedFiles& staged) {
         std::string("/Library/Preferences/SystemConfiguration/") + kConfigName;
     return {
         install("/bin/cp -f", "users.plist", "/etc/ppp/"),
-        "/usr/sbin/chown root:admin /etc/ppp/users.plist",
-        "/bin/chmod 640 /etc/ppp/users.plist",
+        "/usr/sbin/chown root:admin /etc/ppp/users.plist && /bin/chmod 640 /etc/ppp/users.plist",
         install("/bin/cp -f", "chap-secrets", "/etc/ppp/"),
-        "/usr/sbin/chown root:wheel /etc/ppp/chap-secrets",
-        "/bin/chmod 600 /etc/ppp/chap-secrets",
+        "/usr/sbin/chown root:wheel /etc/ppp/chap-secrets && /bin/chmod 600 /etc/ppp/chap-secrets",
         install("/bin/mv -f", kConfigName, "/Library/Preferences/SystemConfiguration/"),
-        "/usr/sbin/chown root:admin " + config,
-        "/bin/chmod 640 " + config,
+        "/usr/sbin/chown root:admin " + config + " && /bin/chmod 640 " + config,
     };
 }
 
@@ -256,8 +253,8 @@ TEST_F(SaveLinesTest, AFailedUsersPlistWriteStillInstallsChapSecrets) {
     EXPECT_EQ(staged["chap-secrets"].content, "vpnuser * s3cret *");
     EXPECT_THAT(authorization.shellLines(),
                 ElementsAre("/bin/cp -f '" + staged["chap-secrets"].stagingPath + "' '/etc/ppp/'",
-                            "/usr/sbin/chown root:wheel /etc/ppp/chap-secrets",
-                            "/bin/chmod 600 /etc/ppp/chap-secrets"));
+                            "/usr/sbin/chown root:wheel /etc/ppp/chap-secrets && /bin/chmod 600 "
+                            "/etc/ppp/chap-secrets"));
     EXPECT_THAT(bench.stagingLeftovers(), IsEmpty());
     EXPECT_THAT(bench.log, IsEmpty());
 }
@@ -270,7 +267,8 @@ TEST(RefusedSaveTest, ARefusedDialogChangesNothingAndKeepsTheForm) {
 
     EXPECT_EQ(bench.controller.writeConfig(), 0);
 
-    EXPECT_EQ(authorization.attempts(), 9);
+    // The three install lines only: nothing was installed whose owner and mode could be set.
+    EXPECT_EQ(authorization.attempts(), 3);
     EXPECT_NE(bench.controller.err, 0);
     EXPECT_EQ(bench.form(), form);
     EXPECT_THAT(bench.stagingLeftovers(), IsEmpty());

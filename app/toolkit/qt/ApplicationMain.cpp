@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/toolkit/qt/ApplicationAuthorization.h"
 #include "app/toolkit/qt/ClientWindows.h"
 #include "app/toolkit/qt/PlatformNoise.h"
 #include "app/toolkit/qt/QtAlertPanel.h"
 #include "app/toolkit/qt/QtWindowLayout.h"
 #include "app/toolkit/qt/QtWorkspace.h"
 #include "app/toolkit/qt/UnattendedRun.h"
-#include "exec/auth/DirectAuthorization.h"
 
 namespace toolkit {
 
@@ -54,12 +54,13 @@ void bringToFront(QWidget& window) {
 int applicationMain(int argc, char** argv) {
     silencePlatformNoise();
     QApplication application(argc, argv);
-    exec::DirectAuthorization authorization;
     QtAlertPanel alerts;
+    ApplicationAuthorization authorization(alerts);
     QtWorkspace workspace(alerts);
     foundation::UserDefaults defaults;
     const foundation::Bundle bundle = foundation::Bundle::mainBundle();
-    return runApplication(application, {authorization, alerts, workspace, defaults, bundle});
+    return runApplication(application,
+                          {authorization.services(), alerts, workspace, defaults, bundle});
 }
 
 int runApplication(QApplication& application, const ControllerServices& services,

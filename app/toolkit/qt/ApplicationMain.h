@@ -13,8 +13,9 @@
 
 namespace toolkit {
 
-// Builds the application with the real services (the process runs as root, so administrator runs
-// start their tools directly) and runs it. Returns the process's exit status.
+// Builds the application with the real services (administrator runs ask through polkit, or start
+// their tools directly when the process runs as root) and runs it. Returns the process's exit
+// status.
 int applicationMain(int argc, char** argv);
 
 // What a launch looks for before it builds the controller.
