@@ -35,14 +35,15 @@ void VPN_VantorelAppDelegate::saveUser() {
     const std::string user = userName->stringValue();
     const std::string password = passWord->stringValue();
 
-    // Each file is installed whatever became of the other.
+    // Each file is installed whatever became of the other. Both are staged owner-only, as they
+    // hold the password: a copy into a new system file keeps that mode until its mode line runs.
     const foundation::PlistValue users = usersPlistTree(user, password);
     installSystemFile(*this, kUsersPlist, [&](const std::string& path) {
-        return foundation::writePropertyListToFile(users, path);
+        return foundation::writePropertyListToFile(users, path, foundation::FileAccess::OwnerOnly);
     });
     const std::string line = chapSecretsLine(user, password);
     installSystemFile(*this, kChapSecrets, [&](const std::string& path) {
-        return foundation::writeFileAtomically(path, line);
+        return foundation::writeFileAtomically(path, line, foundation::FileAccess::OwnerOnly);
     });
 }
 

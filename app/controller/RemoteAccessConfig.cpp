@@ -29,9 +29,11 @@ void VPN_VantorelAppDelegate::saveConf() {
         .searchDomain = mydnsSearchDomain->stringValue(),
         .sharedSecret = sharedSecret->stringValue(),
     });
-    const bool written = installSystemFile(
-        *this, kRemoteAccessServers,
-        [&](const std::string& path) { return foundation::writePropertyListToFile(tree, path); });
+    const bool written =
+        installSystemFile(*this, kRemoteAccessServers, [&](const std::string& path) {
+            return foundation::writePropertyListToFile(tree, path,
+                                                       foundation::FileAccess::OwnerOnly);
+        });
     foundation::systemLog(written ? "Config written successfully" : "Config write error");
 }
 

@@ -36,6 +36,7 @@ struct Staged {
     std::string stagingPath;
     std::string content;
     fs::perms folderPermissions;
+    fs::perms filePermissions;  // what a copy into a new system file would start with
 };
 
 // Answers every run with success and keeps, by file name, what each install line was given.
@@ -58,7 +59,8 @@ class StagedFiles {
         if (!std::regex_match(line, match, install)) return;
         const fs::path path = match[2].str();
         staged_[path.filename()] = {path, foundation::contentsOfFile(path).value_or("<missing>"),
-                                    fs::status(path.parent_path()).permissions()};
+                                    fs::status(path.parent_path()).permissions(),
+                                    fs::status(path).permissions()};
     }
 
     std::map<std::string, Staged> staged_;
@@ -103,6 +105,10 @@ TEST_F(SaveLinesTest, RunsTheInstallLinesThenOwnerAndModeForEachFile) {
         EXPECT_THAT(path.parent_path().filename().string(),
                     ::testing::StartsWith("vpnquillon-staging."));
         EXPECT_EQ(staged[name].folderPermissions, fs::perms::owner_all) << name;
+        // Each holds a secret: a copy into a new system file must not be readable by all
+        // until its mode line runs.
+        EXPECT_EQ(staged[name].filePermissions, fs::perms::owner_read | fs::perms::owner_write)
+            << name;
     }
     EXPECT_NE(fs::path(staged["users.plist"].stagingPath).parent_path(),
               fs::path(staged["chap-secrets"].stagingPath).parent_path());
