@@ -2,22 +2,15 @@
 
 #include <algorithm>
 
-namespace {
+#include "foundation/OctalEscape.h"
 
-bool isControl(unsigned char character) { return character < 0x20 || character == 0x7f; }
+namespace {
 
 // Characters that end, quote, escape or comment out a word for pppd. Bytes from 0x80 up (the
 // UTF-8 of non-ASCII text) are ordinary to it.
 bool meansSomethingToPppd(unsigned char character) {
-    return isControl(character) || character == ' ' || character == '"' || character == '\'' ||
-           character == '\\' || character == '#';
-}
-
-void appendOctalEscape(std::string& word, unsigned char character) {
-    word += '\\';
-    word += static_cast<char>('0' + ((character >> 6) & 7));
-    word += static_cast<char>('0' + ((character >> 3) & 7));
-    word += static_cast<char>('0' + (character & 7));
+    return foundation::isControlByte(character) || character == ' ' || character == '"' ||
+           character == '\'' || character == '\\' || character == '#';
 }
 
 }  // namespace
@@ -31,8 +24,8 @@ std::string chapSecretsWord(std::string_view text) {
     std::string word = "\"";
     for (const char c : text) {
         const auto character = static_cast<unsigned char>(c);
-        if (isControl(character)) {
-            appendOctalEscape(word, character);
+        if (foundation::isControlByte(character)) {
+            foundation::appendOctalEscape(word, character);
         } else {
             if (c == '"' || c == '\\') word += '\\';
             word += c;

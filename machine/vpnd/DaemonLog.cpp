@@ -8,6 +8,8 @@
 #include <ctime>
 #include <utility>
 
+#include "foundation/OctalEscape.h"
+
 namespace vpnd {
 
 DaemonLog DaemonLog::open(const std::string& path) {
@@ -37,14 +39,11 @@ void DaemonLog::line(std::string_view message) const {
     // can pass for another line of the log, a session line among them.
     for (const char c : message) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7f) {
+        if (foundation::isControlByte(byte)) {
+            foundation::appendOctalEscape(text, byte);
+        } else {
             text += c;
-            continue;
         }
-        text += '\\';
-        text += static_cast<char>('0' + (byte >> 6));
-        text += static_cast<char>('0' + ((byte >> 3) & 7));
-        text += static_cast<char>('0' + (byte & 7));
     }
     text += '\n';
     // A log write that fails has nowhere to be reported.

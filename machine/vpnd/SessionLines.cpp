@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "foundation/OctalEscape.h"
 #include "machine/vpnd/AddressPlan.h"
 
 namespace vpnd {
@@ -89,11 +90,8 @@ std::string quotedAccount(std::string_view account) {
         if (c == '"' || c == '\\') {
             quoted += '\\';
             quoted += c;
-        } else if (byte < 0x20 || byte == 0x7f) {
-            quoted += '\\';
-            quoted += static_cast<char>('0' + (byte >> 6));
-            quoted += static_cast<char>('0' + ((byte >> 3) & 7));
-            quoted += static_cast<char>('0' + (byte & 7));
+        } else if (foundation::isControlByte(byte)) {
+            foundation::appendOctalEscape(quoted, byte);
         } else {
             quoted += c;
         }
