@@ -50,7 +50,12 @@ std::string contents(const std::string& path) {
     return foundation::contentsOfFile(path).value_or("");
 }
 
-// Every file below `folder` (not following links) whose contents hold `text`.
+// When this test case's process began (each case runs in a machine and a process of its own).
+const std::filesystem::file_time_type kCaseStart = std::filesystem::file_time_type::clock::now();
+
+// Every file below `folder` (not following links), written since the case began, whose contents
+// hold `text`. Older files are none of the server's: the machine's /tmp shows the host's, where
+// a checkout's build tree, this test's binary among it, may lie.
 std::vector<std::string> filesHolding(const std::string& folder, const std::string& text) {
     std::vector<std::string> found;
     std::error_code error;
@@ -58,7 +63,7 @@ std::vector<std::string> filesHolding(const std::string& folder, const std::stri
              folder, std::filesystem::directory_options::skip_permission_denied, error);
          entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
         if (error) break;
-        if (entry->is_regular_file(error) &&
+        if (entry->is_regular_file(error) && entry->last_write_time(error) >= kCaseStart &&
             contents(entry->path()).find(text) != std::string::npos) {
             found.push_back(entry->path());
         }
