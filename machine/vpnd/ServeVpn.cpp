@@ -185,11 +185,14 @@ int serveVpn(const Served& served, const std::string& runtimeFolder, const Daemo
             if (const auto line = sessionLine(record)) log.line(*line);
         });
         startDaemons(supervisor, changes, layout, plans, keptForwarding);
+        // What the kernel lacks stops no daemon. It is probed while the daemons come up, not
+        // once they are ready: a process spawned for a probe bears this daemon's name until it
+        // runs its program, and a stop's re-check right after the kill would take it for a
+        // daemon that survived.
+        warnOfMissingKernelSupport(log, servesL2tp(plans));
         if (supervisor.waitUntilReady(kReadyTimeoutMilliseconds)) {
             log.line("running");
             readiness.announce();
-            // What the kernel lacks stops no daemon: it is told once the caller has its answer.
-            warnOfMissingKernelSupport(log, servesL2tp(plans));
             status = supervisor.serveUntilStopped() ? 0 : EX_SOFTWARE;
         } else {
             log.line("cannot start: not every daemon became ready");

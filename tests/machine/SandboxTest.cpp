@@ -173,6 +173,11 @@ TEST_F(SandboxTest, ServesWithItsDaemonsAndPutsTheMachineBackOnSigterm) {
         EXPECT_THAT(log, HasSubstr(ready));
     }
     EXPECT_THAT(log, HasSubstr("]: xl2tpd: "));
+    // The kernel is probed before the daemon is ready: once the caller has its answer the daemon
+    // spawns nothing, so a stop's re-check never meets a child still bearing the daemon's name.
+    const auto kernelWarning = log.find("]: warning: this kernel has no PPP");
+    ASSERT_NE(kernelWarning, std::string::npos);
+    EXPECT_LT(kernelWarning, log.find("]: running\n"));
     EXPECT_EQ(hostState(), (HostState{true, true, "1\n"}));
     struct stat folder {};
     ASSERT_EQ(::stat("/var/run/vpnd", &folder), 0);
