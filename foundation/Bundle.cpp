@@ -22,6 +22,8 @@ std::string Bundle::pathForResource(const std::string& fileName) const {
 
 std::string Bundle::infoPlistPath() const { return contentsPath_ + "/Info.plist"; }
 
+std::string Bundle::builtInPlugInsPath() const { return contentsPath_ + "/PlugIns"; }
+
 std::optional<PlistValue::Dictionary> Bundle::infoDictionary() const {
     auto dictionary = dictionaryWithContentsOfFile(infoPlistPath());
     if (!dictionary) {

@@ -22,6 +22,8 @@ class Bundle {
     std::string resourcePath() const;
     std::string pathForResource(const std::string& fileName) const;
     std::string infoPlistPath() const;
+    // "<bundle>/Contents/PlugIns": the code the application loads only when it needs it.
+    std::string builtInPlugInsPath() const;
 
     // The information dictionary; nullopt (and a message on standard error) when Info.plist is
     // missing or unreadable.

@@ -108,12 +108,12 @@ void runTheApplication(const std::string& display, const std::function<void(QMai
     char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
     toolkit::QtAlertPanel alerts;
-    toolkit::ApplicationAuthorization authorization(alerts);
+    const foundation::Bundle bundle(QUILLON_BUNDLE_CONTENTS);
+    toolkit::ApplicationAuthorization authorization(alerts, bundle);
     toolkit::QtWorkspace workspace(alerts);
     const std::string defaultsFile = "/tmp/defaults-" + std::to_string(::getuid()) + ".ini";
     std::ofstream(defaultsFile) << "[General]\ndonated=true\n";
     foundation::UserDefaults defaults(defaultsFile);
-    const foundation::Bundle bundle(QUILLON_BUNDLE_CONTENTS);
 
     QTimer dialogWatch;
     // Each dialog is a new window: told apart by its X window, as one may reuse another's memory.
@@ -185,7 +185,8 @@ class DialogOnXvfb : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(testsupport::insideSandboxMachine());
         ASSERT_TRUE(addMachineUser(kAdministrator, true));
-        ASSERT_FALSE(display.name().empty()) << "Xvfb did not start on an X socket folder of its own";
+        ASSERT_FALSE(display.name().empty())
+            << "Xvfb did not start on an X socket folder of its own";
     }
 
     // Runs the application as the administrator with `script` on its window, answering each

@@ -8,12 +8,21 @@
 
 namespace toolkit {
 
-ApplicationAuthorization::ApplicationAuthorization(AlertPanel& alerts) : unavailable_(alerts) {
+namespace {
+
+constexpr const char* kPolkitAgentPlugIn = "polkit-agent.so";
+
+}  // namespace
+
+ApplicationAuthorization::ApplicationAuthorization(AlertPanel& alerts,
+                                                   const foundation::Bundle& bundle)
+    : unavailable_(alerts) {
     if (::geteuid() == 0) {
         services_ = std::make_unique<exec::DirectAuthorization>();
         return;
     }
-    agent_.emplace(dialog_, waitUntilReadableServingQt,
+    agent_.emplace(bundle.builtInPlugInsPath() + "/" + kPolkitAgentPlugIn, dialog_,
+                   waitUntilReadableServingQt,
                    [this](const std::string& why) { unavailable_.show(why); });
     services_ = std::make_unique<exec::PolkitAuthorization>(*agent_);
 }

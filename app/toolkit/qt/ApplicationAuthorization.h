@@ -5,16 +5,18 @@
 #include <memory>
 #include <optional>
 
-#include "app/polkit-agent/ProcessAgent.h"
+#include "app/polkit-agent/PlugInAgent.h"
 #include "app/toolkit/qt/QtAdministratorDialog.h"
 #include "app/toolkit/qt/RightsUnavailableAlert.h"
 #include "exec/auth/AuthorizationServices.h"
+#include "foundation/Bundle.h"
 
 namespace toolkit {
 
 class ApplicationAuthorization {
   public:
-    explicit ApplicationAuthorization(AlertPanel& alerts);
+    // The polkit agent is the plug-in of `bundle`, loaded at the first administrator run.
+    ApplicationAuthorization(AlertPanel& alerts, const foundation::Bundle& bundle);
     ~ApplicationAuthorization();
 
     exec::AuthorizationServices& services() { return *services_; }
@@ -22,7 +24,7 @@ class ApplicationAuthorization {
   private:
     QtAdministratorDialog dialog_;
     RightsUnavailableAlert unavailable_;
-    std::optional<polkitagent::ProcessAgent> agent_;
+    std::optional<polkitagent::PlugInAgent> agent_;
     std::unique_ptr<exec::AuthorizationServices> services_;
 };
 

@@ -55,10 +55,10 @@ int applicationMain(int argc, char** argv) {
     silencePlatformNoise();
     QApplication application(argc, argv);
     QtAlertPanel alerts;
-    ApplicationAuthorization authorization(alerts);
+    const foundation::Bundle bundle = foundation::Bundle::mainBundle();
+    ApplicationAuthorization authorization(alerts, bundle);
     QtWorkspace workspace(alerts);
     foundation::UserDefaults defaults;
-    const foundation::Bundle bundle = foundation::Bundle::mainBundle();
     return runApplication(application,
                           {authorization.services(), alerts, workspace, defaults, bundle});
 }
