@@ -1,5 +1,6 @@
 // One instance per user: a second launch of the real executable brings back the first one's
-// window and ends; the socket of a killed instance does not stand in the way of a launch.
+// window and ends; the socket of a killed instance does not stand in the way of a launch; the
+// running instance answers a "show" request only.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "app/toolkit/qt/SingleInstance.h"
 #include "tests/gui/ApplicationRun.h"
@@ -101,5 +104,48 @@ TEST(SingleInstance, AFolderWithoutInstanceIsClaimedAndServed) {
                   (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
               QFile::Permissions());
 }
+
+// What the running instance makes of a later launch's request: one line, "show", however it
+// arrives, brings the window back and is answered; any other line is hung up on.
+struct Request {
+    const char* name;
+    std::vector<const char*> writes;  // each served by the instance before the next
+    const char* answer;
+    int handovers;
+};
+
+class SingleInstanceRequest : public ::testing::TestWithParam<Request> {};
+
+TEST_P(SingleInstanceRequest, IsAnsweredOnlyWhenItAsksToShow) {
+    testsupport::TemporaryFolder folder;
+    toolkit::SingleInstance instance(QString::fromStdString(folder.path()));
+    int handovers = 0;
+    instance.onHandover([&] { ++handovers; });
+    ASSERT_TRUE(instance.claim());
+
+    QLocalSocket later;
+    later.connectToServer(instance.socketPath());
+    ASSERT_TRUE(later.waitForConnected(5000));
+    for (const char* bytes : GetParam().writes) {
+        later.write(bytes);
+        later.flush();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return later.state() == QLocalSocket::UnconnectedState; }, 10000))
+        << "the instance did not hang up";
+
+    EXPECT_EQ(later.readAll().toStdString(), GetParam().answer);
+    EXPECT_EQ(handovers, GetParam().handovers);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SingleInstanceRequest,
+    ::testing::Values(Request{"Show", {"show\n"}, "shown\n", 1},
+                      Request{"ShowInPieces", {"sh", "o", "w\n"}, "shown\n", 1},
+                      Request{"ShowAndMoreAfterIt", {"show\nshow\n"}, "shown\n", 1},
+                      Request{"AnotherLine", {"hide\n"}, "", 0},
+                      Request{"ALongerLine", {"show me\n"}, "", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

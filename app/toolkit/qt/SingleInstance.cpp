@@ -3,14 +3,21 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/types.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <memory>
+#include <string>
 
 namespace toolkit {
 
@@ -23,12 +30,54 @@ constexpr int kConnectMilliseconds = 2000;
 constexpr int kAnswerMilliseconds = 10000;
 
 // Only the same user's processes are told or obeyed: the socket's folder may be a shared one.
-bool peerIsThisUser(const QLocalSocket& socket) {
+bool peerIsThisUser(int socket) {
     ucred peer{};
     socklen_t size = sizeof peer;
-    return ::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer,
-                        &size) == 0 &&
+    return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
            peer.uid == ::getuid();
+}
+
+// A descriptor closed with its owner.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int fd() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+// The address of the socket at `path`; false when the path is too long for one.
+bool socketAddress(const QString& path, sockaddr_un& address) {
+    const QByteArray name = QFile::encodeName(path);
+    address = sockaddr_un{};
+    address.sun_family = AF_UNIX;
+    if (static_cast<std::size_t>(name.size()) >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+    return true;
+}
+
+void setTimeout(int socket, int option, int milliseconds) {
+    const timeval timeout{.tv_sec = milliseconds / 1000, .tv_usec = milliseconds % 1000 * 1000};
+    ::setsockopt(socket, SOL_SOCKET, option, &timeout, sizeof timeout);
+}
+
+// Reads up to the first newline, at most `limit` bytes; each read waits as the socket's
+// receive timeout allows.
+std::string readLine(int socket, std::size_t limit) {
+    std::string line;
+    char byte = 0;
+    while (line.size() < limit && ::recv(socket, &byte, 1, 0) == 1) {
+        line += byte;
+        if (byte == '\n') break;
+    }
+    return line;
 }
 
 // Held while a launch looks for the running instance and takes over the socket. The kernel lets
@@ -57,11 +106,14 @@ void warn(const QString& what) { std::cerr << "VPN Quillon: " << what.toStdStrin
 }  // namespace
 
 SingleInstance::SingleInstance(QString folder)
-    : folder_(std::move(folder)), baseName_("vpn-quillon-" + QString::number(::getuid())) {
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* peer = server_.nextPendingConnection()) serve(peer);
-    });
+    : folder_(std::move(folder)), baseName_("vpn-quillon-" + QString::number(::getuid())) {}
+
+// The socket goes with the instance, as its file would otherwise tell of one that has ended.
+SingleInstance::~SingleInstance() {
+    if (listening_ < 0) return;
+    delete accepting_;
+    ::close(listening_);
+    ::unlink(QFile::encodeName(socketPath()).constData());
 }
 
 QString SingleInstance::defaultFolder() {
@@ -79,46 +131,90 @@ bool SingleInstance::claim() {
     }
     if (handOver()) return false;
     // What is left is no instance, or the socket of one that was killed.
-    QLocalServer::removeServer(socketPath());
-    if (!server_.listen(socketPath())) {
-        warn("cannot serve " + socketPath() + " (" + server_.errorString() +
+    ::unlink(QFile::encodeName(socketPath()).constData());
+    if (!listen()) {
+        warn("cannot serve " + socketPath() + " (" + QString::fromLocal8Bit(std::strerror(errno)) +
              "); a later launch will not bring this window back");
     }
     return true;
 }
 
 bool SingleInstance::handOver() {
-    QLocalSocket running;
-    running.connectToServer(socketPath());
-    if (!running.waitForConnected(kConnectMilliseconds)) return false;
-    if (!peerIsThisUser(running)) {
+    sockaddr_un address;
+    if (!socketAddress(socketPath(), address)) return false;
+    const Descriptor running(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (running.fd() < 0) return false;
+    // The send timeout bounds the connection too: an instance that does not accept.
+    setTimeout(running.fd(), SO_SNDTIMEO, kConnectMilliseconds);
+    setTimeout(running.fd(), SO_RCVTIMEO, kAnswerMilliseconds);
+    if (::connect(running.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return false;
+    if (!peerIsThisUser(running.fd())) {
         warn(socketPath() + " belongs to another user");
         return false;
     }
-    running.write(kShow);
-    if (!running.waitForBytesWritten(kAnswerMilliseconds)) return false;
-    while (running.bytesAvailable() < static_cast<qint64>(sizeof kShown - 1)) {
-        if (!running.waitForReadyRead(kAnswerMilliseconds)) return false;
-    }
-    return running.readLine() == kShown;
+    constexpr std::size_t kShowSize = sizeof kShow - 1;
+    if (::send(running.fd(), kShow, kShowSize, MSG_NOSIGNAL) != static_cast<ssize_t>(kShowSize))
+        return false;
+    return readLine(running.fd(), sizeof kShown - 1) == kShown;
 }
 
-void SingleInstance::serve(QLocalSocket* peer) {
-    connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-    if (!peerIsThisUser(*peer)) {
-        peer->abort();
-        return;
+bool SingleInstance::listen() {
+    sockaddr_un address;
+    if (!socketAddress(socketPath(), address)) {
+        errno = ENAMETOOLONG;
+        return false;
     }
-    const auto answer = [this, peer] {
-        if (!peer->canReadLine()) return;
-        if (peer->readLine() == kShow) {
-            if (handover_) handover_();
-            peer->write(kShown);
-        }
-        peer->disconnectFromServer();
-    };
-    connect(peer, &QLocalSocket::readyRead, peer, answer);
-    answer();  // what came before the connection was taken
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return false;
+    }
+    // Only its user may connect; a peer is checked all the same (see serve).
+    if (::chmod(address.sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(address.sun_path);
+        errno = error;
+        return false;
+    }
+    listening_ = fd;
+    accepting_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(accepting_, &QSocketNotifier::activated, this, [this] { acceptPeers(); });
+    return true;
+}
+
+void SingleInstance::acceptPeers() {
+    int peer = -1;
+    while ((peer = ::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0) {
+        serve(peer);
+    }
+}
+
+// Answers one line, "show", and hangs up. The descriptor is closed once its notifier is gone.
+void SingleInstance::serve(int peer) {
+    const auto descriptor = std::make_shared<Descriptor>(peer);
+    if (!peerIsThisUser(peer)) return;
+    auto* reading = new QSocketNotifier(peer, QSocketNotifier::Read, this);
+    connect(reading, &QSocketNotifier::activated, this,
+            [this, reading, descriptor, line = std::string()]() mutable {
+                char buffer[sizeof kShow];
+                const ssize_t count = ::recv(descriptor->fd(), buffer, sizeof buffer, 0);
+                if (count < 0 && (errno == EAGAIN || errno == EINTR)) return;
+                if (count > 0) line.append(buffer, static_cast<std::size_t>(count));
+                const bool ended = count <= 0 || line.find('\n') != std::string::npos ||
+                                   line.size() >= sizeof kShow - 1;
+                if (!ended) return;
+                if (line.substr(0, line.find('\n') + 1) == kShow) {
+                    if (handover_) handover_();
+                    ::send(descriptor->fd(), kShown, sizeof kShown - 1, MSG_NOSIGNAL);
+                }
+                reading->setEnabled(false);
+                reading->deleteLater();
+            });
 }
 
 }  // namespace toolkit

@@ -2,11 +2,12 @@
 // which brings its window to the front, and ends.
 #pragma once
 
-#include <QLocalServer>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+
+class QSocketNotifier;
 
 namespace toolkit {
 
@@ -15,6 +16,9 @@ class SingleInstance final : public QObject {
     // The instance's socket and lock file lie in `folder`: the user's runtime folder
     // (XDG_RUNTIME_DIR) when there is one, the temporary folder otherwise.
     explicit SingleInstance(QString folder = defaultFolder());
+    ~SingleInstance() override;
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
 
     static QString defaultFolder();
 
@@ -32,11 +36,17 @@ class SingleInstance final : public QObject {
 
   private:
     bool handOver();
-    void serve(class QLocalSocket* peer);
+    // Listens on the socket; errno tells why not.
+    bool listen();
+    void acceptPeers();
+    void serve(int peer);
 
     QString folder_;
     QString baseName_;
-    QLocalServer server_;
+    // A plain Unix socket, not Qt Network's local server: that library and the Kerberos and
+    // proxy libraries it brings would be loaded by every launch for these few bytes.
+    int listening_ = -1;
+    QSocketNotifier* accepting_ = nullptr;
     std::function<void()> handover_;
 };
 
