@@ -84,8 +84,8 @@ void logSearchDomains(const DaemonLog& log, const Served& served) {
 }
 
 // charon is ready once swanctl has loaded the connection and its secret through the vici socket.
-// swanctl runs in the background, as it takes longer than any daemon but charon to be ready: the
-// loop goes on meanwhile and wakes on its end (SIGCHLD); one that fails is run again.
+// swanctl takes tens of milliseconds, so it runs in the background: the loop goes on meanwhile and
+// wakes on its end (SIGCHLD). One that fails is run again.
 Supervisor::ReadinessCheck connectionLoaded(const RuntimeLayout& layout) {
     auto loading = std::make_shared<std::optional<ShortCommand>>();
     return [&layout, loading] {
