@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "app/controller/ServerFiles.h"
+
 namespace clients {
 
 struct SavedServer {
@@ -13,13 +15,9 @@ struct SavedServer {
     std::optional<std::string> sharedSecret;
 };
 
-inline constexpr const char* kSavedUsersPlist = "/etc/ppp/users.plist";
-inline constexpr const char* kSavedRemoteAccessServers =
-    "/Library/Preferences/SystemConfiguration/com.apple.RemoteAccessServers.plist";
-
 // The account from the PPP account file and the shared secret from the remote-access
 // configuration; each absent when its file is missing, unreadable or holds no such text.
-SavedServer readSavedServer(const std::string& usersPlist = kSavedUsersPlist,
-                            const std::string& remoteAccessServers = kSavedRemoteAccessServers);
+SavedServer readSavedServer(const std::string& usersPlist = kUsersPlist.path(),
+                            const std::string& remoteAccessServers = kRemoteAccessServers.path());
 
 }  // namespace clients

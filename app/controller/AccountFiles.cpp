@@ -8,29 +8,6 @@
 #include "foundation/FileManager.h"
 #include "foundation/SystemLog.h"
 
-namespace {
-
-// Read back with the user's rights, so readable by the administrators' group, and by them only:
-// it holds the password.
-constexpr SystemFile kUsersPlist{
-    .folder = "/etc/ppp/",
-    .name = "users.plist",
-    .installCommand = "/bin/cp -f",
-    .owner = "root:admin",
-    .mode = "640",
-};
-
-// Only pppd reads it, and it wants a secrets file that no one else may read.
-constexpr SystemFile kChapSecrets{
-    .folder = "/etc/ppp/",
-    .name = "chap-secrets",
-    .installCommand = "/bin/cp -f",
-    .owner = "root:wheel",
-    .mode = "600",
-};
-
-}  // namespace
-
 void VPN_VantorelAppDelegate::saveUser() {
     const std::string user = userName->stringValue();
     const std::string password = passWord->stringValue();

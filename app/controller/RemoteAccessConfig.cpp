@@ -6,20 +6,6 @@
 #include "foundation/FileManager.h"
 #include "foundation/SystemLog.h"
 
-namespace {
-
-// Read back with the user's rights, so readable by the administrators' group, and by them only:
-// it holds the shared secret.
-constexpr SystemFile kRemoteAccessServers{
-    .folder = "/Library/Preferences/SystemConfiguration/",
-    .name = "com.apple.RemoteAccessServers.plist",
-    .installCommand = "/bin/mv -f",
-    .owner = "root:admin",
-    .mode = "640",
-};
-
-}  // namespace
-
 void VPN_VantorelAppDelegate::saveConf() {
     const foundation::PlistValue tree = remoteAccessServersTree({
         .startAddress = startAddress->stringValue(),

@@ -1,5 +1,7 @@
 #include "app/controller/RemoteAccessServers.h"
 
+#include "app/controller/ServerFiles.h"
+
 namespace {
 
 using foundation::PlistValue;
@@ -8,7 +10,6 @@ using Dictionary = PlistValue::Dictionary;
 
 constexpr const char* kL2tpService = "com.apple.ppp.l2tp";
 constexpr const char* kPptpService = "com.apple.ppp.pptp";
-constexpr const char* kDaemonLogFile = "/var/log/ppp/vpnd.log";
 
 Dictionary interfaceDictionary(const char* subType) {
     return {{"SubType", subType}, {"Type", "PPP"}};

@@ -1,16 +1,11 @@
 // Starting and stopping the server: the startup item, the daemon's launch and its kill.
 #include "app/controller/DaemonProcessIds.h"
 #include "app/controller/DaemonQuery.h"
+#include "app/controller/ServerFiles.h"
 #include "app/controller/VPN_VantorelAppDelegate.h"
 #include "exec/ShellQuote.h"
 #include "foundation/FileManager.h"
 #include "foundation/SystemLog.h"
-
-namespace {
-
-constexpr const char* kDaemonLogFile = "/var/log/ppp/vpnd.log";
-
-}  // namespace
 
 void VPN_VantorelAppDelegate::startupItem(toolkit::Sender) {
     if (checkVPND()) {

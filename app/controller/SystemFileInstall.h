@@ -4,18 +4,9 @@
 #include <functional>
 #include <string>
 
+#include "app/controller/ServerFiles.h"
+
 class VPN_VantorelAppDelegate;
-
-// An installed file and how it gets there.
-struct SystemFile {
-    const char* folder;          // the destination of the install line, with its trailing slash
-    const char* name;            // the file's name, in the staging folder as in `folder`
-    const char* installCommand;  // the install tool and its options, e.g. "/bin/cp -f"
-    const char* owner;           // owner and group for chown, e.g. "root:admin"
-    const char* mode;            // for chmod, e.g. "640"
-
-    std::string path() const { return std::string(folder) + name; }
-};
 
 // Writes the file into a fresh staging folder with `write` and installs it with administrator
 // rights; then, once the install line has run, so that no secret stays readable by everyone or

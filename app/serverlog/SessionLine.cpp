@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "foundation/OctalEscape.h"
+
 namespace serverlog {
 
 namespace {
@@ -62,7 +64,7 @@ class LineReader {
         std::size_t i = 1;
         while (i < rest_.size() && rest_[i] != '"') {
             const auto byte = static_cast<unsigned char>(rest_[i]);
-            if (byte < 0x20 || byte == 0x7f) return std::nullopt;
+            if (foundation::isControlByte(byte)) return std::nullopt;
             if (byte != '\\') {
                 word += rest_[i++];
                 continue;

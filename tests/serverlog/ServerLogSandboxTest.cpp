@@ -29,6 +29,8 @@ namespace {
 using testing::HasSubstr;
 using testing::Not;
 
+constexpr const char* kDaemonLog = "/var/log/ppp/vpnd.log";
+
 // Bounds a check that never comes true; measures nothing.
 constexpr int kGiveUpMilliseconds = 30000;
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/controller/ServerFiles.h"
 #include "app/serverlog/LogFollower.h"
 #include "app/serverlog/SessionTable.h"
 
@@ -18,12 +19,10 @@ class QTableWidget;
 
 namespace serverlog {
 
-inline constexpr const char* kDaemonLog = "/var/log/ppp/vpnd.log";
-
 class ServerLogWindow final : public QWidget {
   public:
     // A window of its own, owned by `window` and closed with it.
-    explicit ServerLogWindow(QWidget& window, const std::string& logPath = kDaemonLog);
+    explicit ServerLogWindow(QWidget& window, const std::string& logPath = kDaemonLogFile);
 
     // Looks at the log now; the watcher and the timer call it too.
     void follow();
