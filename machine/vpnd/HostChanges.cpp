@@ -26,6 +26,12 @@ bool writeText(const std::string& path, const std::string& text) {
     return static_cast<bool>(file.flush());
 }
 
+[[noreturn]] void refuseL2tp(const std::string& rules) {
+    throw std::runtime_error(
+        "cannot install the filter that keeps L2TP without IPSec from xl2tpd (nft -f " + rules +
+        " failed)");
+}
+
 }  // namespace
 
 std::string l2tpProtectionRules() {
@@ -39,14 +45,17 @@ std::string l2tpProtectionRules() {
            "}\n";
 }
 
-void HostChanges::protectL2tp() {
-    const std::string rules = layout_.path("l2tp-protection.nft");
-    if (!writeText(rules, l2tpProtectionRules()) || runShortCommand({kNft, "-f", rules}) != 0) {
-        throw std::runtime_error(
-            "cannot install the filter that keeps L2TP without IPSec from "
-            "xl2tpd (nft -f " +
-            rules + " failed)");
-    }
+std::string HostChanges::l2tpProtectionFile() const { return layout_.path("l2tp-protection.nft"); }
+
+void HostChanges::beginL2tpProtection() {
+    if (!writeText(l2tpProtectionFile(), l2tpProtectionRules())) refuseL2tp(l2tpProtectionFile());
+    installing_.emplace(std::vector<std::string>{kNft, "-f", l2tpProtectionFile()});
+}
+
+void HostChanges::completeL2tpProtection() {
+    const int status = installing_->wait();
+    installing_.reset();
+    if (status != 0) refuseL2tp(l2tpProtectionFile());
     protecting_ = true;
 }
 
@@ -62,6 +71,9 @@ void HostChanges::forwardIPv4(const std::optional<std::string>& keptByKilledDaem
 }
 
 void HostChanges::restore() {
+    // A filter still being installed is waited for, so that it is removed rather than left.
+    if (installing_ && installing_->wait() == 0) protecting_ = true;
+    installing_.reset();
     if (protecting_) {
         runShortCommand({kNft, "delete", "table", "inet", kL2tpProtectionTable});
         protecting_ = false;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "machine/vpnd/RuntimeLayout.h"
+#include "machine/vpnd/ShortCommand.h"
 
 namespace vpnd {
 
@@ -19,8 +20,13 @@ class HostChanges {
   public:
     explicit HostChanges(const RuntimeLayout& layout) : layout_(layout) {}
 
-    // Throws std::runtime_error when the filter cannot be installed: L2TP is then not served.
-    void protectL2tp();
+    // Starts installing the filter in the background (nft takes longer than most daemons to be
+    // ready), so that what needs no filter starts meanwhile. Throws std::runtime_error when the
+    // filter's rules cannot be written.
+    void beginL2tpProtection();
+    // Waits until the filter is in place; throws std::runtime_error when it cannot be installed:
+    // L2TP is then not served.
+    void completeL2tpProtection();
     // Turns IPv4 forwarding on, keeping its earlier value (that of a start before a killed
     // daemon, when one was kept) to put back.
     void forwardIPv4(const std::optional<std::string>& keptByKilledDaemon);
@@ -30,7 +36,10 @@ class HostChanges {
     static std::optional<std::string> keptForwarding(const RuntimeLayout& layout);
 
   private:
+    std::string l2tpProtectionFile() const;
+
     const RuntimeLayout& layout_;
+    std::optional<ShortCommand> installing_;
     bool protecting_ = false;
     std::optional<std::string> forwardingBefore_;
 };

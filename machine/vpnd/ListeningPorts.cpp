@@ -1,41 +1,94 @@
 #include "machine/vpnd/ListeningPorts.h"
 
-#include <fstream>
-#include <sstream>
-#include <string>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
 
 namespace vpnd {
 
 namespace {
 
-// The states of /proc/net/tcp and /proc/net/udp (include/net/tcp_states.h).
-constexpr int kListen = 0x0A;
-constexpr int kClose = 0x07;  // what a bound UDP socket shows
+// The socket states of include/net/tcp_states.h.
+constexpr unsigned kListen = 10;
+constexpr unsigned kClose = 7;  // what a bound, unconnected UDP socket shows
 
-bool listedIn(const std::string& table, int port, int state) {
-    std::ifstream file(table);
-    std::string line;
-    std::getline(file, line);  // the heading
-    while (std::getline(file, line)) {
-        std::istringstream fields(line);
-        std::string slot, local, remote, socketState;
-        if (!(fields >> slot >> local >> remote >> socketState)) continue;
-        const auto colon = local.rfind(':');
-        if (colon == std::string::npos) continue;
-        if (std::stoi(local.substr(colon + 1), nullptr, 16) == port &&
-            std::stoi(socketState, nullptr, 16) == state) {
-            return true;
+[[noreturn]] void throwSystemError(int error) {
+    throw std::system_error(error, std::generic_category(), "list the sockets");
+}
+
+class DiagSocket {
+  public:
+    DiagSocket() : fd_(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG)) {
+        if (fd_ < 0) throwSystemError(errno);
+    }
+    ~DiagSocket() { ::close(fd_); }
+    DiagSocket(const DiagSocket&) = delete;
+    DiagSocket& operator=(const DiagSocket&) = delete;
+
+    int fd() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+// Asks for the sockets of one family, protocol and state on one local port: the kernel itself
+// skips the others (a TCP dump asked only for listeners walks only the listening table, where
+// /proc/net/tcp walks every bucket of the host's connection table).
+bool listed(int family, int protocol, unsigned state, int port) {
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } message{};
+    message.header.nlmsg_len = sizeof message;
+    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    message.request.sdiag_family = static_cast<__u8>(family);
+    message.request.sdiag_protocol = static_cast<__u8>(protocol);
+    message.request.idiag_states = 1U << state;
+    message.request.id.idiag_sport = htons(static_cast<uint16_t>(port));
+
+    const DiagSocket diag;
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    if (::sendto(diag.fd(), &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel),
+                 sizeof kernel) < 0) {
+        throwSystemError(errno);
+    }
+    bool found = false;
+    alignas(nlmsghdr) char buffer[8192];
+    for (;;) {
+        const ssize_t received = ::recv(diag.fd(), buffer, sizeof buffer, 0);
+        if (received < 0) {
+            if (errno == EINTR) continue;
+            throwSystemError(errno);
+        }
+        auto length = static_cast<unsigned>(received);
+        for (auto* reply = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(reply, length);
+             reply = NLMSG_NEXT(reply, length)) {
+            if (reply->nlmsg_type == NLMSG_DONE) return found;
+            if (reply->nlmsg_type == NLMSG_ERROR) {
+                throwSystemError(-static_cast<nlmsgerr*>(NLMSG_DATA(reply))->error);
+            }
+            if (reply->nlmsg_type != SOCK_DIAG_BY_FAMILY) continue;
+            const auto* socket = static_cast<const inet_diag_msg*>(NLMSG_DATA(reply));
+            found =
+                found || (ntohs(socket->id.idiag_sport) == port && socket->idiag_state == state);
         }
     }
-    return false;
 }
 
 }  // namespace
 
 bool isPortTaken(Transport transport, int port) {
-    const std::string base = transport == Transport::udp ? "/proc/net/udp" : "/proc/net/tcp";
-    const int state = transport == Transport::udp ? kClose : kListen;
-    return listedIn(base, port, state) || listedIn(base + "6", port, state);
+    const int protocol = transport == Transport::udp ? IPPROTO_UDP : IPPROTO_TCP;
+    const unsigned state = transport == Transport::udp ? kClose : kListen;
+    return listed(AF_INET, protocol, state, port) || listed(AF_INET6, protocol, state, port);
 }
 
 }  // namespace vpnd

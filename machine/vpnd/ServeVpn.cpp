@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -83,11 +84,23 @@ void logSearchDomains(const DaemonLog& log, const Served& served) {
 }
 
 // charon is ready once swanctl has loaded the connection and its secret through the vici socket.
+// swanctl takes tens of milliseconds, so it runs in the background: the loop goes on meanwhile and
+// wakes on its end (SIGCHLD). One that fails is run again.
 Supervisor::ReadinessCheck connectionLoaded(const RuntimeLayout& layout) {
-    return [&layout] {
-        return exists(layout.viciSocket()) &&
-               runShortCommand({"/usr/sbin/swanctl", "--load-all", "--file", layout.swanctlConf(),
-                                "--uri", "unix://" + layout.viciSocket()}) == 0;
+    auto loading = std::make_shared<std::optional<ShortCommand>>();
+    return [&layout, loading] {
+        if (!*loading) {
+            if (exists(layout.viciSocket())) {
+                loading->emplace(std::vector<std::string>{"/usr/sbin/swanctl", "--load-all",
+                                                          "--file", layout.swanctlConf(), "--uri",
+                                                          "unix://" + layout.viciSocket()});
+            }
+            return false;
+        }
+        const std::optional<int> status = (*loading)->status();
+        if (!status) return false;
+        loading->reset();
+        return *status == 0;
     };
 }
 
@@ -100,8 +113,8 @@ Supervisor::ReadinessCheck listening(std::vector<Port> ports) {
     };
 }
 
-// charon first, as it takes the longest to be ready: the filter and forwarding are put in place
-// while it starts, the filter before xl2tpd listens.
+// charon first, as it takes the longest to be ready; the filter and forwarding are put in place
+// while it and pptpd start, the filter before xl2tpd listens.
 void startDaemons(Supervisor& supervisor, HostChanges& changes, const RuntimeLayout& layout,
                   const std::vector<ServicePlan>& plans,
                   const std::optional<std::string>& keptForwarding) {
@@ -113,21 +126,23 @@ void startDaemons(Supervisor& supervisor, HostChanges& changes, const RuntimeLay
         ::unlink("/var/run/charon.ctl");
         ::setenv("STRONGSWAN_CONF", layout.strongswanConf().c_str(), 1);
         supervisor.start("charon", {"/usr/lib/ipsec/charon"}, connectionLoaded(layout));
-        changes.protectL2tp();
+        changes.beginL2tpProtection();
+    }
+    for (const ServicePlan& plan : plans) {
+        if (plan.isL2tp()) continue;
+        supervisor.start("pptpd",
+                         {"/usr/sbin/pptpd", "--fg", "--conf", layout.pptpdConf(), "--pidfile",
+                          layout.pptpdPid(), "--ppp", "/usr/sbin/pppd"},
+                         listening({{Transport::tcp, 1723, "PPTP"}}));
     }
     changes.forwardIPv4(keptForwarding);
+    if (l2tp) changes.completeL2tpProtection();
     for (const ServicePlan& plan : plans) {
-        if (plan.isL2tp()) {
-            supervisor.start("xl2tpd",
-                             {"/usr/sbin/xl2tpd", "-D", "-c", layout.xl2tpdConf(), "-p",
-                              layout.xl2tpdPid(), "-C", layout.xl2tpdControl()},
-                             listening({{Transport::udp, 1701, "L2TP"}}));
-        } else {
-            supervisor.start("pptpd",
-                             {"/usr/sbin/pptpd", "--fg", "--conf", layout.pptpdConf(), "--pidfile",
-                              layout.pptpdPid(), "--ppp", "/usr/sbin/pppd"},
-                             listening({{Transport::tcp, 1723, "PPTP"}}));
-        }
+        if (!plan.isL2tp()) continue;
+        supervisor.start("xl2tpd",
+                         {"/usr/sbin/xl2tpd", "-D", "-c", layout.xl2tpdConf(), "-p",
+                          layout.xl2tpdPid(), "-C", layout.xl2tpdControl()},
+                         listening({{Transport::udp, 1701, "L2TP"}}));
     }
     if (exists(kNamedConf)) {
         // -g: in the foreground, its log on standard error (into the daemon's log).
@@ -189,8 +204,10 @@ int serveVpn(const Served& served, const std::string& runtimeFolder, const Daemo
         // once they are ready: a process spawned for a probe bears this daemon's name until it
         // runs its program, and a stop's re-check right after the kill would take it for a
         // daemon that survived.
-        warnOfMissingKernelSupport(log, servesL2tp(plans));
-        if (supervisor.waitUntilReady(kReadyTimeoutMilliseconds)) {
+        const auto probeKernel = [&log, &plans] {
+            warnOfMissingKernelSupport(log, servesL2tp(plans));
+        };
+        if (supervisor.waitUntilReady(kReadyTimeoutMilliseconds, probeKernel)) {
             log.line("running");
             readiness.announce();
             status = supervisor.serveUntilStopped() ? 0 : EX_SOFTWARE;

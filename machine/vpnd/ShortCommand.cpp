@@ -1,6 +1,7 @@
 #include "machine/vpnd/ShortCommand.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,7 +10,7 @@
 
 namespace vpnd {
 
-int runShortCommand(const std::vector<std::string>& arguments) {
+ShortCommand::ShortCommand(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -25,15 +26,34 @@ int runShortCommand(const std::vector<std::string>& arguments) {
     ::sigemptyset(&none);
     ::posix_spawnattr_setsigmask(&attributes, &none);
     ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-    pid_t pid = -1;
-    const int error = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    const int error = ::posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), environ);
     ::posix_spawn_file_actions_destroy(&actions);
     ::posix_spawnattr_destroy(&attributes);
-    if (error != 0) return -1;
+    if (error != 0) status_ = -1;
+}
+
+ShortCommand::~ShortCommand() {
+    if (status_) return;
+    ::kill(pid_, SIGKILL);
+    wait();
+}
+
+std::optional<int> ShortCommand::status() { return status_ ? status_ : reap(WNOHANG); }
+
+int ShortCommand::wait() { return status_ ? *status_ : *reap(0); }
+
+std::optional<int> ShortCommand::reap(int options) {
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    pid_t reaped;
+    while ((reaped = ::waitpid(pid_, &status, options)) < 0 && errno == EINTR) {
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (reaped == 0) return std::nullopt;
+    status_ = reaped == pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status_;
+}
+
+int runShortCommand(const std::vector<std::string>& arguments) {
+    return ShortCommand(arguments).wait();
 }
 
 }  // namespace vpnd

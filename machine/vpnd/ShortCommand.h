@@ -1,12 +1,37 @@
-// A short helper command the daemon runs to its end (nft, ip, swanctl), its output discarded.
+// A short helper command the daemon runs (nft, ip, swanctl), its output discarded: to its end, or
+// in the background while the daemon goes on (its end then comes as a SIGCHLD).
 #pragma once
 
+#include <sys/types.h>
+
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace vpnd {
 
-// Answers the command's exit status; -1 when it could not run or was killed.
+class ShortCommand {
+  public:
+    // Starts the command.
+    explicit ShortCommand(const std::vector<std::string>& arguments);
+    // One still running is killed and reaped: no helper outlives the step that wanted it.
+    ~ShortCommand();
+    ShortCommand(const ShortCommand&) = delete;
+    ShortCommand& operator=(const ShortCommand&) = delete;
+
+    // Its exit status once it has ended, without waiting; -1 when it could not run or was killed.
+    std::optional<int> status();
+    // Waits for its end; answers its exit status as status() does.
+    int wait();
+
+  private:
+    std::optional<int> reap(int options);
+
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+// Runs the command to its end; answers its exit status as ShortCommand::status() does.
 int runShortCommand(const std::vector<std::string>& arguments);
 
 }  // namespace vpnd

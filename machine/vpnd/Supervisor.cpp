@@ -31,9 +31,12 @@ void Supervisor::watch(int fd, LineReader::LineHandler onLine) {
     watched_.push_back(Watched{fd, LineReader(std::move(onLine))});
 }
 
-bool Supervisor::waitUntilReady(int timeoutMilliseconds) {
+bool Supervisor::waitUntilReady(int timeoutMilliseconds, const std::function<void()>& meanwhile) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+    const bool readyAtOnce = everyChildReady();
+    meanwhile();
+    if (readyAtOnce) return true;
     while (!everyChildReady()) {
         if (std::chrono::steady_clock::now() >= deadline) {
             for (const Child& child : children_) {

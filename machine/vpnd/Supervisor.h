@@ -28,8 +28,9 @@ class Supervisor {
     void watch(int fd, LineReader::LineHandler onLine);
 
     // Runs the loop until every child is ready (true), or one ends, a stop signal comes or
-    // `timeoutMilliseconds` pass (false; the log says which).
-    bool waitUntilReady(int timeoutMilliseconds);
+    // `timeoutMilliseconds` pass (false; the log says which). `meanwhile` runs once, after the
+    // first look at readiness, so that it overlaps with the checks that look in the background.
+    bool waitUntilReady(int timeoutMilliseconds, const std::function<void()>& meanwhile);
     // Runs the loop until a child ends (false) or a stop signal comes (true).
     bool serveUntilStopped();
 

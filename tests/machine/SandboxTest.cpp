@@ -208,6 +208,22 @@ TEST_F(SandboxTest, ADaemonThatEndsStopsTheOthersAndTheDaemon) {
     EXPECT_FALSE(std::filesystem::exists("/var/run/vpnd"));
 }
 
+// A start that fails while the filter is still being installed takes everything back: the
+// filter is waited for and removed rather than left to drop L2TP, and charon is stopped.
+TEST_F(SandboxTest, AStartThatFailsHalfwayLeavesTheMachineAsItWas) {
+    installServerFiles(validConfiguration(kLog));
+    const HostState before = hostState();
+    // This machine's own copy, which lives only as long as this test's machine.
+    ASSERT_TRUE(std::filesystem::remove("/usr/sbin/pptpd"));
+
+    EXPECT_EQ(exitCode(runShell("/usr/sbin/vpnd").status), EX_OSERR);
+    EXPECT_THAT(contents(kLog),
+                HasSubstr("]: cannot start: run /usr/sbin/pptpd: No such file or directory\n"));
+    EXPECT_THAT(contents(kLog), HasSubstr("]: stopped charon\n"));
+    EXPECT_EQ(hostState(), before);
+    EXPECT_EQ(daemonQuery(), "");
+}
+
 TEST_F(SandboxTest, APortAlreadyTakenIsRefusedWithOneClearLine) {
     installServerFiles(validConfiguration(kLog));
     // A listener of the test's own on the PPTP port, for as long as the start takes.
