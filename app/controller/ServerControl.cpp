@@ -1,4 +1,7 @@
 // Starting and stopping the server: the startup item, the daemon's launch and its kill.
+#include <chrono>
+#include <thread>
+
 #include "app/controller/DaemonProcessIds.h"
 #include "app/controller/DaemonQuery.h"
 #include "app/controller/ServerFiles.h"
@@ -6,6 +9,14 @@
 #include "exec/ShellQuote.h"
 #include "foundation/FileManager.h"
 #include "foundation/SystemLog.h"
+
+namespace {
+
+// How long a killed daemon may take to leave the process list, and how often the re-check looks.
+constexpr std::chrono::milliseconds kKillGrace{2000};
+constexpr std::chrono::milliseconds kKillGraceStep{20};
+
+}  // namespace
 
 void VPN_VantorelAppDelegate::startupItem(toolkit::Sender) {
     if (checkVPND()) {
@@ -37,12 +48,24 @@ void VPN_VantorelAppDelegate::saveStartupItem() {
 
 void VPN_VantorelAppDelegate::stopServer() {
     deleteStartupItem();
-    if (checkVPND()) {
+    if (daemonOutlivesTheKill()) {
         services_.alerts.runAlertPanel("ERROR", "Could not stop process.", "Ok", std::nullopt,
                                        std::nullopt);
         return;
     }
     runAsRoot("/bin/rm -f /var/log/ppp/vpnd.log");
+}
+
+// "kill -9" returns once the signal is sent: the daemon ends when it next runs, and stays listed
+// until its parent has reaped it. So the re-check looks again, for a bounded while, before it takes
+// a daemon still listed for one that survived the kill.
+bool VPN_VantorelAppDelegate::daemonOutlivesTheKill() {
+    const auto deadline = std::chrono::steady_clock::now() + kKillGrace;
+    while (checkVPND()) {
+        if (std::chrono::steady_clock::now() >= deadline) return true;
+        std::this_thread::sleep_for(kKillGraceStep);
+    }
+    return false;
 }
 
 void VPN_VantorelAppDelegate::deleteStartupItem() {

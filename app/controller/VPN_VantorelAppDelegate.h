@@ -92,6 +92,7 @@ class VPN_VantorelAppDelegate {
   private:
     void showDonationReminder();
     void showVersion();
+    bool daemonOutlivesTheKill();
 
     ControllerServices services_;
     toolkit::Window* window_ = nullptr;

@@ -183,6 +183,28 @@ TEST_F(ServerControlInSandbox, DaemonThatSurvivesTheKillKeepsItsLogAndShowsStart
     expectLook(true);
 }
 
+TEST_F(ServerControlInSandbox, ADaemonThatEndsJustAfterTheKillLineReturnsCountsAsStopped) {
+    fillValidForm();
+    controller.startupItem(nullptr);
+    ASSERT_TRUE(controller.checkVPND());
+    // The kill reaches the daemon a moment after its line has returned, as on a loaded machine
+    // where the killed daemon has yet to run its exit and be reaped.
+    authorization.setResponder([](const exec::RecordingAuthorization::Invocation& run) {
+        std::string line = run.arguments.back();
+        if (line.starts_with("kill -9")) {
+            line = "(sleep 0.3; " + line.substr(0, line.size() - 1) + ") >/dev/null 2>&1 &";
+        }
+        return exec::RecordingAuthorization::Reply{exec::errAuthorizationSuccess,
+                                                   exec::runShellLineAsUser(line).value_or("")};
+    });
+
+    controller.startupItem(nullptr);
+
+    EXPECT_THAT(harness.alerts.shown(), IsEmpty());
+    EXPECT_FALSE(foundation::fileExistsAtPath(kDaemonLog));
+    expectLook(false);
+}
+
 TEST_F(ServerControlInSandbox, AdministratorQueryFindingNothingLeavesTheDecisionToTheRecheck) {
     fillValidForm();
     controller.startupItem(nullptr);
