@@ -6,21 +6,15 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "app/toolkit/qt/ShownMainWindow.h"
+
 namespace toolkit {
 
 namespace {
-
-QWidget* applicationWindow() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<QMainWindow*>(widget) != nullptr && widget->isVisible()) return widget;
-    }
-    return nullptr;
-}
 
 // The dialog's widgets, laid out as the desktop's administrator dialogs are: a lock, who asks
 // and why, the two fields, Cancel and OK.
@@ -92,7 +86,7 @@ struct DialogParts {
 
 bool QtAdministratorDialog::ask(const std::string& message, const std::string& name,
                                 const Attempt& attempt) {
-    DialogParts parts(applicationWindow());
+    DialogParts parts(shownMainWindow());
     QDialog& dialog = parts.dialog;
     dialog.setWindowModality(dialog.parentWidget() != nullptr ? Qt::WindowModal
                                                               : Qt::ApplicationModal);

@@ -3,12 +3,13 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextDocument>
 
 #include <map>
+
+#include "app/toolkit/qt/ShownMainWindow.h"
 
 namespace toolkit {
 
@@ -19,10 +20,7 @@ constexpr QSize kIconSize(64, 64);
 // The active window, else the application's shown main window; none before a window shows.
 QWidget* alertOwner() {
     if (QWidget* active = QApplication::activeWindow()) return active;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (qobject_cast<QMainWindow*>(window) != nullptr && window->isVisible()) return window;
-    }
-    return nullptr;
+    return shownMainWindow();
 }
 
 }  // namespace
