@@ -188,10 +188,10 @@ QWidget* ClientSetupSheet::buildAppleTab() {
         "or mail). Install it in System Settings ▸ Privacy & Security ▸ Profiles on macOS, or in "
         "Settings ▸ General ▸ VPN & Device Management on iOS and iPadOS.",
         tab));
-    saveProfile_ = button("Save Profile…", "Save profile", tab);
-    connect(saveProfile_, &QPushButton::clicked, this, [this] { chooseProfilePath(); });
+    QPushButton* saveProfile = button("Save Profile…", "Save profile", tab);
+    connect(saveProfile, &QPushButton::clicked, this, [this] { chooseProfilePath(); });
     auto* row = new QHBoxLayout();
-    row->addWidget(saveProfile_);
+    row->addWidget(saveProfile);
     row->addStretch();
     layout->addLayout(row);
     profileResult_ = plainLabel("", tab);
@@ -220,11 +220,11 @@ QWidget* ClientSetupSheet::buildWindowsTab() {
     powerShellLine_->setWordWrapMode(QTextOption::WrapAnywhere);
     powerShellLine_->setFixedHeight(powerShellLine_->fontMetrics().lineSpacing() * 4 + 12);
     layout->addWidget(powerShellLine_);
-    copyLine_ = button("Copy Line", "Copy PowerShell line", tab);
-    connect(copyLine_, &QPushButton::clicked, this,
+    QPushButton* copyLine = button("Copy Line", "Copy PowerShell line", tab);
+    connect(copyLine, &QPushButton::clicked, this,
             [this] { QApplication::clipboard()->setText(qt(addVpnConnectionLine(connection()))); });
     auto* row = new QHBoxLayout();
-    row->addWidget(copyLine_);
+    row->addWidget(copyLine);
     row->addStretch();
     layout->addLayout(row);
 

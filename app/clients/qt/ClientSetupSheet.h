@@ -16,7 +16,6 @@ class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 
 namespace clients {
 
@@ -51,9 +50,7 @@ class ClientSetupSheet final : public QDialog {
     QCheckBox* includePassword_ = nullptr;
     QCheckBox* showSecrets_ = nullptr;
     QLabel* profileResult_ = nullptr;
-    QPushButton* saveProfile_ = nullptr;
     QPlainTextEdit* powerShellLine_ = nullptr;
-    QPushButton* copyLine_ = nullptr;
     QFormLayout* manualFields_ = nullptr;
     QLabel* secretShown_ = nullptr;
 };

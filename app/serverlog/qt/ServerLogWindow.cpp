@@ -156,9 +156,7 @@ void ServerLogWindow::readOlderChunk() {
 
 void ServerLogWindow::showSessions() {
     const std::vector<Session> sessions = sessions_.current();
-    if (sessions == shown_ && sessionList_->rowCount() == static_cast<int>(sessions.size())) {
-        return;
-    }
+    if (sessions == shown_) return;
     shown_ = sessions;
     sessionList_->setRowCount(static_cast<int>(sessions.size()));
     for (int row = 0; row < static_cast<int>(sessions.size()); ++row) {
