@@ -1,7 +1,6 @@
 #include "machine/vpnd/HostChanges.h"
 
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "machine/vpnd/ShortCommand.h"

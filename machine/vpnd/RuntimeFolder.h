@@ -14,8 +14,6 @@ class RuntimeFolder {
     // Removes what is at `path` and makes the folder; throws std::system_error when it cannot.
     explicit RuntimeFolder(std::string path);
 
-    const std::string& path() const { return path_; }
-
     // Writes a file with `mode` (it is never readable by others while being written).
     void writeFile(const std::string& file, std::string_view contents, mode_t mode) const;
     // Makes a FIFO, mode 600, and answers a descriptor that reads it and never sees its end.

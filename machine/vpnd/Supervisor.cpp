@@ -34,9 +34,9 @@ void Supervisor::watch(int fd, LineReader::LineHandler onLine) {
 bool Supervisor::waitUntilReady(int timeoutMilliseconds, const std::function<void()>& meanwhile) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
-    const bool readyAtOnce = everyChildReady();
+    // The first look starts the checks that run in the background; `meanwhile` overlaps them.
+    everyChildReady();
     meanwhile();
-    if (readyAtOnce) return true;
     while (!everyChildReady()) {
         if (std::chrono::steady_clock::now() >= deadline) {
             for (const Child& child : children_) {

@@ -1,5 +1,5 @@
-// The daemon's run as a process, on temporary files: detaching from the shell that starts it,
-// logging, stopping, and refusing a configuration it cannot serve.
+// The daemon's run as a process, on temporary files: refusing a configuration it cannot serve, or
+// a log it cannot open, with its reason and no process left behind.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,9 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <filesystem>
-#include <regex>
 
 #include "exec/ShellQuote.h"
 #include "foundation/FileContents.h"
@@ -24,7 +22,6 @@ namespace {
 
 using foundation::PlistValue;
 using testing::HasSubstr;
-using testing::Not;
 
 // True when this process has no child left running, adopted or its own; those that have ended
 // (such as the daemon's starting process, adopted when its shell ended first) are reaped.
@@ -45,10 +42,6 @@ class DaemonProcessTest : public testing::Test {
         writeFile(chapSecrets, chapSecretsLine());
     }
 
-    ~DaemonProcessTest() override {
-        if (daemon > 0 && ::kill(daemon, SIGKILL) == 0) waitForEnd(daemon);
-    }
-
     void writeConfiguration(const PlistValue::Dictionary& root) const {
         ASSERT_TRUE(foundation::writePropertyListToFile(root, configuration));
     }
@@ -66,21 +59,12 @@ class DaemonProcessTest : public testing::Test {
         return foundation::contentsOfFile(path).value_or("");
     }
 
-    // The process id in the daemon's "running" line; 0 when there is none.
-    pid_t runningDaemon() const {
-        std::smatch match;
-        const std::string text = contents(logFile);
-        if (!std::regex_search(text, match, std::regex(R"(vpnd\[([0-9]+)\]: running\n)"))) return 0;
-        return static_cast<pid_t>(std::stol(match[1]));
-    }
-
     testsupport::TemporaryFolder folder;
     const std::string configuration = folder / "RemoteAccessServers.plist";
     const std::string users = folder / "users.plist";
     const std::string chapSecrets = folder / "chap-secrets";
     const std::string defaultLog = folder / "default.log";
     const std::string logFile = folder / "log/vpnd.log";
-    pid_t daemon = 0;
 };
 
 class RefusedStartTest : public DaemonProcessTest {
