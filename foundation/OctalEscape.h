@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace foundation {
 
@@ -14,6 +15,22 @@ inline void appendOctalEscape(std::string& text, unsigned char byte) {
     text += static_cast<char>('0' + ((byte >> 6) & 7));
     text += static_cast<char>('0' + ((byte >> 3) & 7));
     text += static_cast<char>('0' + (byte & 7));
+}
+
+// `text` in double quotes, as one word: a backslash before each " and \, control bytes as octal
+// escapes, every other byte as it is.
+inline std::string quotedWord(std::string_view text) {
+    std::string word = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (isControlByte(byte)) {
+            appendOctalEscape(word, byte);
+        } else {
+            if (c == '"' || c == '\\') word += '\\';
+            word += c;
+        }
+    }
+    return word + '"';
 }
 
 }  // namespace foundation

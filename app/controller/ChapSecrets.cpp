@@ -19,20 +19,7 @@ std::string chapSecretsWord(std::string_view text) {
     const bool plain = !text.empty() && std::none_of(text.begin(), text.end(), [](char c) {
         return meansSomethingToPppd(static_cast<unsigned char>(c));
     });
-    if (plain) return std::string(text);
-
-    std::string word = "\"";
-    for (const char c : text) {
-        const auto character = static_cast<unsigned char>(c);
-        if (foundation::isControlByte(character)) {
-            foundation::appendOctalEscape(word, character);
-        } else {
-            if (c == '"' || c == '\\') word += '\\';
-            word += c;
-        }
-    }
-    word += '"';
-    return word;
+    return plain ? std::string(text) : foundation::quotedWord(text);
 }
 
 std::string chapSecretsLine(std::string_view user, std::string_view password) {

@@ -83,20 +83,6 @@ std::optional<std::string> sessionLine(std::string_view record) {
            " client=" + *client + " address=" + *address + " account=" + quotedAccount(*account);
 }
 
-std::string quotedAccount(std::string_view account) {
-    std::string quoted = "\"";
-    for (const char c : account) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += c;
-        } else if (foundation::isControlByte(byte)) {
-            foundation::appendOctalEscape(quoted, byte);
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + '"';
-}
+std::string quotedAccount(std::string_view account) { return foundation::quotedWord(account); }
 
 }  // namespace vpnd
