@@ -1,5 +1,6 @@
 // The life of a sandbox machine's PID 1: boot, reap every process, shut down on request.
 #include "machine/sandbox-init/MachineInit.h"
+#include "machine/sandbox-init/ChildStart.h"
 #include "machine/sandbox-init/SystemServices.h"
 
 #include <fcntl.h>
@@ -9,8 +10,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 namespace sandbox {
@@ -18,15 +17,6 @@ namespace {
 
 // How long the processes of a machine being shut down have to end before they are killed.
 constexpr time_t kShutdownGraceSeconds = 5;
-
-[[gnu::format(printf, 1, 2)]] void say(const char* format, ...) {
-    std::fputs("sandbox-init: ", stderr);
-    va_list arguments;
-    va_start(arguments, format);
-    std::vfprintf(stderr, format, arguments);
-    va_end(arguments);
-    std::fputc('\n', stderr);
-}
 
 sigset_t signalSet(std::initializer_list<int> signals) {
     sigset_t set;
@@ -53,20 +43,6 @@ void announceReady(const std::optional<int>& readyFd) {
     if (write(*readyFd, kReady, sizeof kReady - 1) < 0)
         say("cannot report readiness: %s", std::strerror(errno));
     close(*readyFd);
-}
-
-// Starts the boot command with the signal mask this process was started with; -1 when it cannot
-// be started.
-pid_t startBootCommand(char* const* command, const sigset_t& childMask) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        sigprocmask(SIG_SETMASK, &childMask, nullptr);
-        execvp(command[0], command);
-        say("cannot run %s: %s", command[0], std::strerror(errno));
-        _exit(127);
-    }
-    if (pid < 0) say("cannot start %s: %s", command[0], std::strerror(errno));
-    return pid;
 }
 
 void reportBootCommandEnd(const char* name, int status) {
@@ -126,7 +102,7 @@ int runMachine(const BootPlan& plan) {
     closeInheritedFds(plan.readyFd);
     if (plan.systemServices) startSystemServices(original);
 
-    const pid_t boot = plan.bootCommand ? startBootCommand(plan.bootCommand, original) : -1;
+    const pid_t boot = plan.bootCommand ? startChild(plan.bootCommand, original) : -1;
     bool booting = boot > 0;
     if (!booting) announceReady(plan.readyFd);
 

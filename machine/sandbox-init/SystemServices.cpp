@@ -1,12 +1,11 @@
 #include "machine/sandbox-init/SystemServices.h"
+#include "machine/sandbox-init/ChildStart.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -18,19 +17,11 @@ constexpr const char* kBusFolder = "/run/dbus";
 // it.
 constexpr const char* kBusPidFile = "/run/dbus/pid";
 
-// Starts `command` as a child with `childMask`; -1 when it cannot be started.
 pid_t start(std::initializer_list<const char*> command, const sigset_t& childMask) {
     std::vector<char*> argv;
     for (const char* word : command) argv.push_back(const_cast<char*>(word));
     argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        sigprocmask(SIG_SETMASK, &childMask, nullptr);
-        execv(argv[0], argv.data());
-        std::fprintf(stderr, "sandbox-init: cannot run %s: %s\n", argv[0], std::strerror(errno));
-        _exit(127);
-    }
-    return pid;
+    return startChild(argv.data(), childMask);
 }
 
 // Runs `command` to its end; true when it succeeded.
@@ -51,14 +42,14 @@ void startSystemServices(const sigset_t& childMask) {
     unlink(kBusPidFile);
     // With --fork the bus's first process ends once the bus listens.
     if (!run({"/usr/bin/dbus-daemon", "--system", "--fork"}, childMask)) {
-        std::fputs("sandbox-init: the system D-Bus did not start: no polkit either\n", stderr);
+        say("the system D-Bus did not start: no polkit either");
         return;
     }
     if (start({"/usr/lib/polkit-1/polkitd", "--no-debug"}, childMask) < 0 ||
         !run(
             {"/usr/bin/gdbus", "wait", "--system", "--timeout", "10", "org.freedesktop.PolicyKit1"},
             childMask)) {
-        std::fputs("sandbox-init: polkitd does not serve on the system bus\n", stderr);
+        say("polkitd does not serve on the system bus");
     }
 }
 
