@@ -2,19 +2,18 @@
 // first registration, not before, and a plug-in that cannot be loaded is a reason told, not a
 // crash. This binary links no polkit library of its own, so what is loaded is the plug-in's doing.
 #include <dlfcn.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/polkit-agent/PlugInAgent.h"
 #include "tests/auth/ScriptedPrompt.h"
+#include "tests/support/ScopedEnvironmentVariable.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace authtest {
 namespace {
@@ -31,8 +30,8 @@ bool polkitLoaded() {
 class PlugInAgentTest : public ::testing::Test {
   protected:
     // No system bus at this address: a loaded agent cannot register, and says so.
-    PlugInAgentTest() { ::setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1); }
-    ~PlugInAgentTest() override { ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS"); }
+    const testsupport::ScopedEnvironmentVariable noSystemBus{"DBUS_SYSTEM_BUS_ADDRESS",
+                                                             "unix:path=/nonexistent/bus"};
 
     polkitagent::PlugInAgent agentFrom(const std::string& plugIn) {
         return {plugIn, prompt, [this](int fd) { waitedFor.push_back(fd); },
@@ -70,16 +69,13 @@ class UnloadablePlugIn : public PlugInAgentTest,
                          public ::testing::WithParamInterface<BrokenPlugIn> {};
 
 TEST_P(UnloadablePlugIn, SaysWhyEachTime) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("quillon-plugin-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string plugIn = (folder / "polkit-agent.so").string();
+    const testsupport::TemporaryFolder folder;
+    const std::string plugIn = folder / "polkit-agent.so";
     if (GetParam().contents != nullptr) std::ofstream(plugIn) << GetParam().contents;
     polkitagent::PlugInAgent agent = agentFrom(plugIn);
 
     const auto first = agent.ensureRegistered();
     const auto second = agent.ensureRegistered();
-    std::filesystem::remove_all(folder);
 
     ASSERT_TRUE(first.has_value());
     EXPECT_THAT(*first, AllOf(HasSubstr("the polkit agent cannot be loaded"), HasSubstr(plugIn)));

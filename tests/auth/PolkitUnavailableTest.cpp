@@ -1,7 +1,5 @@
 // When polkit cannot be asked at all, the authorization says why instead of refusing in silence,
 // and asks nothing.
-#include <stdlib.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +7,7 @@
 #include "exec/ShellRunners.h"
 #include "exec/auth/PolkitAuthorization.h"
 #include "tests/auth/ScriptedPrompt.h"
+#include "tests/support/ScopedEnvironmentVariable.h"
 
 namespace authtest {
 namespace {
@@ -25,8 +24,8 @@ struct UnavailableCase {
 class PolkitUnavailable : public ::testing::TestWithParam<UnavailableCase> {
   protected:
     // No system bus at this address: the agent cannot register.
-    PolkitUnavailable() { ::setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1); }
-    ~PolkitUnavailable() override { ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS"); }
+    const testsupport::ScopedEnvironmentVariable noSystemBus{"DBUS_SYSTEM_BUS_ADDRESS",
+                                                             "unix:path=/nonexistent/bus"};
 };
 
 TEST_P(PolkitUnavailable, SaysWhyAndRunsNothing) {

@@ -17,14 +17,15 @@
 
 #include "tests/gui/ApplicationRun.h"
 #include "tests/gui/QtTestEnvironment.h"
+#include "tests/support/ScopedEnvironmentVariable.h"
 
 namespace {
 
-using guitest::ScopedEnvironmentVariable;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
+using testsupport::ScopedEnvironmentVariable;
 
 using Application = guitest::ApplicationRun;
 

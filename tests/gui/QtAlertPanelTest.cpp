@@ -21,6 +21,7 @@
 #include "app/toolkit/qt/QtAlertPanel.h"
 #include "app/toolkit/qt/QtWorkspace.h"
 #include "tests/gui/QtTestEnvironment.h"
+#include "tests/support/ScopedEnvironmentVariable.h"
 
 namespace {
 
@@ -216,9 +217,9 @@ TEST(QtWorkspace, RefusesAnAddressThatIsNoURL) {
 // With no browser to be found, the address is shown where it can be copied.
 TEST(QtWorkspace, WithoutABrowserShowsTheAddressInAnAlert) {
     const QTemporaryDir emptyFolder;
-    const guitest::ScopedEnvironmentVariable path("PATH", emptyFolder.path().toStdString());
-    const guitest::ScopedEnvironmentVariable browser("BROWSER", std::nullopt);
-    const guitest::ScopedEnvironmentVariable defaultBrowser("DEFAULT_BROWSER", std::nullopt);
+    const testsupport::ScopedEnvironmentVariable path("PATH", emptyFolder.path().toStdString());
+    const testsupport::ScopedEnvironmentVariable browser("BROWSER", std::nullopt);
+    const testsupport::ScopedEnvironmentVariable defaultBrowser("DEFAULT_BROWSER", std::nullopt);
     toolkit::HeadlessAlertPanel alerts;
     const std::string page = "http://www.vpnquillon.com/contact/donate/";
 

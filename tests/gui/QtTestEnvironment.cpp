@@ -33,23 +33,4 @@ class OffscreenApplication final : public ::testing::Environment {
 
 foundation::Bundle builtBundle() { return foundation::Bundle(QUILLON_BUNDLE_CONTENTS); }
 
-ScopedEnvironmentVariable::ScopedEnvironmentVariable(const char* name,
-                                                     const std::optional<std::string>& value)
-    : name_(name) {
-    if (qEnvironmentVariableIsSet(name)) previous_ = qgetenv(name);
-    if (value) {
-        qputenv(name, QByteArray::fromStdString(*value));
-    } else {
-        qunsetenv(name);
-    }
-}
-
-ScopedEnvironmentVariable::~ScopedEnvironmentVariable() {
-    if (previous_) {
-        qputenv(name_, *previous_);
-    } else {
-        qunsetenv(name_);
-    }
-}
-
 }  // namespace guitest
