@@ -74,8 +74,7 @@ int runApplication(QApplication& application, const ControllerServices& services
 
     VPN_VantorelAppDelegate controller(services);
     std::unique_ptr<QtWindowLayout> layout;
-    ClientWindows clientWindows(
-        services.bundle.objectForInfoDictionaryKey("CFBundleIdentifier").value_or("VPNQuillon"));
+    ClientWindows clientWindows(services.bundle);
     ActionTable actions = controllerActions(controller, application);
     actions.merge(clientWindows.actions(layout));
     try {

@@ -13,9 +13,10 @@ ActionTable ClientWindows::actions(const std::unique_ptr<QtWindowLayout>& layout
 }
 
 void ClientWindows::setUpClient(QtWindowLayout& layout) {
-    auto* sheet = new clients::ClientSetupSheet(layout.window.widget(), clients::readSavedServer(),
-                                                layout.myComputerIP.stringValue(),
-                                                clients::machineAddresses(), bundleIdentifier_);
+    auto* sheet = new clients::ClientSetupSheet(
+        layout.window.widget(), clients::readSavedServer(), layout.myComputerIP.stringValue(),
+        clients::machineAddresses(),
+        bundle_.objectForInfoDictionaryKey("CFBundleIdentifier").value_or("VPNQuillon"));
     sheet->open();
 }
 

@@ -4,17 +4,16 @@
 
 #include <QPointer>
 
-#include <string>
-
 #include "app/serverlog/qt/ServerLogWindow.h"
 #include "app/toolkit/qt/QtWindowLayout.h"
+#include "foundation/Bundle.h"
 
 namespace toolkit {
 
 class ClientWindows {
   public:
-    explicit ClientWindows(std::string bundleIdentifier)
-        : bundleIdentifier_(std::move(bundleIdentifier)) {}
+    // The bundle names the profiles the setup sheet saves; it is read when the sheet opens.
+    explicit ClientWindows(const foundation::Bundle& bundle) : bundle_(bundle) {}
 
     // The actions, over the layout once it is loaded into `layout`.
     ActionTable actions(const std::unique_ptr<QtWindowLayout>& layout);
@@ -26,7 +25,7 @@ class ClientWindows {
     void showServerLog(QtWindowLayout& layout);
 
   private:
-    std::string bundleIdentifier_;
+    const foundation::Bundle& bundle_;
     QPointer<serverlog::ServerLogWindow> serverLog_;
 };
 
