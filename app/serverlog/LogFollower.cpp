@@ -42,6 +42,11 @@ std::optional<std::string> readRange(int fd, off_t from, off_t to) {
     return bytes;
 }
 
+// What a failed stat or open of the log means for the window.
+LogFollower::State stateAfter(int error) {
+    return error == ENOENT ? LogFollower::State::Missing : LogFollower::State::Unreadable;
+}
+
 }  // namespace
 
 LogFollower::LogFollower(std::string path, std::size_t tailBytes)
@@ -64,7 +69,7 @@ LogFollower::Update LogFollower::poll() {
         const int error = errno;
         close();
         Update update;
-        update.state = error == ENOENT ? State::Missing : State::Unreadable;
+        update.state = stateAfter(error);
         update.error = error;
         return update;
     }
@@ -93,7 +98,7 @@ LogFollower::Update LogFollower::reopen() {
         update.error = EINVAL;
     }
     if (update.error != 0) {
-        update.state = update.error == ENOENT ? State::Missing : State::Unreadable;
+        update.state = stateAfter(update.error);
         close();
         return update;
     }
