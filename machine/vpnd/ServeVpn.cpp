@@ -35,6 +35,13 @@ struct Port {
     const char* what;
 };
 
+constexpr Port kIke{Transport::udp, 500, "IKE"};
+constexpr Port kIkeBehindNat{Transport::udp, 4500, "IKE with NAT traversal"};
+constexpr Port kL2tp{Transport::udp, 1701, "L2TP"};
+constexpr Port kPptp{Transport::tcp, 1723, "PPTP"};
+constexpr Port kDnsOverUdp{Transport::udp, 53, "DNS"};
+constexpr Port kDnsOverTcp{Transport::tcp, 53, "DNS"};
+
 bool exists(const std::string& path) {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0;
@@ -117,7 +124,7 @@ Supervisor::ReadinessCheck listening(std::vector<Port> ports) {
 // while it and pptpd start, the filter before xl2tpd listens.
 void startDaemons(Supervisor& supervisor, HostChanges& changes, const RuntimeLayout& layout,
                   const std::vector<ServicePlan>& plans,
-                  const std::optional<std::string>& keptForwarding) {
+                  const std::optional<std::string>& keptForwarding, bool servesDns) {
     const bool l2tp = servesL2tp(plans);
     if (l2tp) {
         // charon keeps its pid file in /var/run whatever its configuration says; one left by a
@@ -133,7 +140,7 @@ void startDaemons(Supervisor& supervisor, HostChanges& changes, const RuntimeLay
         supervisor.start("pptpd",
                          {"/usr/sbin/pptpd", "--fg", "--conf", layout.pptpdConf(), "--pidfile",
                           layout.pptpdPid(), "--ppp", "/usr/sbin/pppd"},
-                         listening({{Transport::tcp, 1723, "PPTP"}}));
+                         listening({kPptp}));
     }
     changes.forwardIPv4(keptForwarding);
     if (l2tp) changes.completeL2tpProtection();
@@ -142,27 +149,25 @@ void startDaemons(Supervisor& supervisor, HostChanges& changes, const RuntimeLay
         supervisor.start("xl2tpd",
                          {"/usr/sbin/xl2tpd", "-D", "-c", layout.xl2tpdConf(), "-p",
                           layout.xl2tpdPid(), "-C", layout.xl2tpdControl()},
-                         listening({{Transport::udp, 1701, "L2TP"}}));
+                         listening({kL2tp}));
     }
-    if (exists(kNamedConf)) {
+    if (servesDns) {
         // -g: in the foreground, its log on standard error (into the daemon's log).
         supervisor.start("named", {"/usr/sbin/named", "-g", "-c", kNamedConf},
-                         listening({{Transport::udp, 53, "DNS"}, {Transport::tcp, 53, "DNS"}}));
+                         listening({kDnsOverUdp, kDnsOverTcp}));
     }
 }
 
-std::vector<Port> portsOf(const std::vector<ServicePlan>& plans) {
+std::vector<Port> portsOf(const std::vector<ServicePlan>& plans, bool servesDns) {
     std::vector<Port> ports;
     for (const ServicePlan& plan : plans) {
         if (plan.isL2tp()) {
-            ports.insert(ports.end(), {{Transport::udp, 500, "IKE"},
-                                       {Transport::udp, 4500, "IKE with NAT traversal"},
-                                       {Transport::udp, 1701, "L2TP"}});
+            ports.insert(ports.end(), {kIke, kIkeBehindNat, kL2tp});
         } else {
-            ports.push_back({Transport::tcp, 1723, "PPTP"});
+            ports.push_back(kPptp);
         }
     }
-    if (exists(kNamedConf)) ports.push_back({Transport::udp, 53, "DNS"});
+    if (servesDns) ports.push_back(kDnsOverUdp);
     return ports;
 }
 
@@ -171,10 +176,13 @@ std::vector<Port> portsOf(const std::vector<ServicePlan>& plans) {
 int serveVpn(const Served& served, const std::string& runtimeFolder, const DaemonLog& log,
              const DaemonSignals& signals, ReadinessNotice& readiness) {
     const RuntimeLayout layout{runtimeFolder};
+    // The DNS add-on is served when it is installed; looked at once, so that the ports checked
+    // are the ports served.
+    const bool servesDns = exists(kNamedConf);
     std::vector<ServicePlan> plans;
     try {
         plans = planServices(served);
-        refuseTakenPorts(portsOf(plans));
+        refuseTakenPorts(portsOf(plans, servesDns));
     } catch (const std::exception& error) {
         log.line(std::string("cannot start: ") + error.what());
         return EX_CONFIG;
@@ -199,7 +207,7 @@ int serveVpn(const Served& served, const std::string& runtimeFolder, const Daemo
         supervisor.watch(sessions, [&log](const std::string& record) {
             if (const auto line = sessionLine(record)) log.line(*line);
         });
-        startDaemons(supervisor, changes, layout, plans, keptForwarding);
+        startDaemons(supervisor, changes, layout, plans, keptForwarding, servesDns);
         // What the kernel lacks stops no daemon. It is probed while the daemons come up, not
         // once they are ready: a process spawned for a probe bears this daemon's name until it
         // runs its program, and a stop's re-check right after the kill would take it for a
