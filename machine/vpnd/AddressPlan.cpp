@@ -8,12 +8,16 @@
 
 namespace vpnd {
 
-std::uint32_t ipv4Address(const std::string& text, const std::string& what) {
+std::optional<std::uint32_t> parseIPv4(const std::string& text) {
     in_addr address{};
-    if (::inet_aton(text.c_str(), &address) != 1) {
-        throw ConfigurationError(what + " \"" + text + "\" is not an IPv4 address");
-    }
+    if (::inet_aton(text.c_str(), &address) != 1) return std::nullopt;
     return ntohl(address.s_addr);
+}
+
+std::uint32_t ipv4Address(const std::string& text, const std::string& what) {
+    const auto address = parseIPv4(text);
+    if (!address) throw ConfigurationError(what + " \"" + text + "\" is not an IPv4 address");
+    return *address;
 }
 
 std::string dottedQuad(std::uint32_t address) {

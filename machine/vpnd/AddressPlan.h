@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,9 @@ struct AddressPlan {
 };
 
 // An address as the application's check reads it (inet_aton: "10.1" is 10.0.0.1), in host order;
-// throws ConfigurationError naming `what` when it is none.
+// nullopt when it is none.
+std::optional<std::uint32_t> parseIPv4(const std::string& text);
+// The same, throwing ConfigurationError naming `what` when it is none.
 std::uint32_t ipv4Address(const std::string& text, const std::string& what);
 std::string dottedQuad(std::uint32_t address);
 

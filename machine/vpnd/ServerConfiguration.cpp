@@ -1,7 +1,6 @@
 #include "machine/vpnd/ServerConfiguration.h"
 
-#include <arpa/inet.h>
-
+#include "machine/vpnd/AddressPlan.h"
 #include "machine/vpnd/KeyPathReader.h"
 
 namespace vpnd {
@@ -11,10 +10,7 @@ using foundation::PlistValue;
 namespace {
 
 // The same test the application applies before it saves an address.
-bool isIPv4Address(const std::string& text) {
-    in_addr address{};
-    return ::inet_aton(text.c_str(), &address) == 1;
-}
+bool isIPv4Address(const std::string& text) { return parseIPv4(text).has_value(); }
 
 std::vector<std::string> nonEmpty(std::vector<std::string> strings) {
     std::erase(strings, std::string());

@@ -10,11 +10,11 @@ namespace vpnd {
 
 std::vector<ServicePlan> planServices(const Served& served) {
     const ServedService& first = served.services.front();
+    const std::uint32_t firstAddress = ipv4Address(first.firstAddress, "the first address");
+    const std::uint32_t lastAddress = ipv4Address(first.lastAddress, "the last address");
     for (const ServedService& service : served.services) {
-        if (ipv4Address(service.firstAddress, "the first address") !=
-                ipv4Address(first.firstAddress, "the first address") ||
-            ipv4Address(service.lastAddress, "the last address") !=
-                ipv4Address(first.lastAddress, "the last address")) {
+        if (ipv4Address(service.firstAddress, "the first address") != firstAddress ||
+            ipv4Address(service.lastAddress, "the last address") != lastAddress) {
             throw ConfigurationError("the services " + first.name + " and " + service.name +
                                      " name different address ranges");
         }
@@ -27,9 +27,7 @@ std::vector<ServicePlan> planServices(const Served& served) {
         }
     }
     const AddressPlan addresses =
-        planAddresses(ipv4Address(first.firstAddress, "the first address"),
-                      ipv4Address(first.lastAddress, "the last address"), served.services.size(),
-                      maximumSessions);
+        planAddresses(firstAddress, lastAddress, served.services.size(), maximumSessions);
     std::vector<ServicePlan> plans;
     for (std::size_t index = 0; index < served.services.size(); ++index) {
         plans.push_back({served.services[index], addresses.serverAddress, addresses.pools[index]});

@@ -1,7 +1,5 @@
 #include "machine/vpnd/SessionLines.h"
 
-#include <arpa/inet.h>
-
 #include <cctype>
 #include <sstream>
 #include <vector>
@@ -21,9 +19,9 @@ std::vector<std::string> wordsOf(std::string_view record) {
 }
 
 std::optional<std::string> dottedQuadOf(const std::string& text) {
-    in_addr address{};
-    if (::inet_aton(text.c_str(), &address) != 1) return std::nullopt;
-    return dottedQuad(ntohl(address.s_addr));
+    const auto address = parseIPv4(text);
+    if (!address) return std::nullopt;
+    return dottedQuad(*address);
 }
 
 bool isInterfaceName(const std::string& name) {
