@@ -59,13 +59,13 @@ void HostChanges::completeL2tpProtection() {
 }
 
 std::optional<std::string> HostChanges::keptForwarding(const RuntimeLayout& layout) {
-    return firstLine(layout.path("ip_forward.before"));
+    return firstLine(layout.forwardingBefore());
 }
 
 void HostChanges::forwardIPv4(const std::optional<std::string>& keptByKilledDaemon) {
     forwardingBefore_ = keptByKilledDaemon ? keptByKilledDaemon : firstLine(kForwarding);
     if (!forwardingBefore_) return;
-    writeText(layout_.path("ip_forward.before"), *forwardingBefore_);
+    writeText(layout_.forwardingBefore(), *forwardingBefore_);
     writeText(kForwarding, "1");
 }
 
