@@ -118,7 +118,8 @@ std::optional<SessionEvent> parseSessionLine(std::string_view line) {
     const auto interface = reader.field("interface");
     if (!interface || !reader.literal(" ")) return std::nullopt;
     const auto service = reader.field("service");
-    if (!service || (*service != "L2TP" && *service != "PPTP") || !reader.literal(" ")) {
+    if (!service || (*service != "L2TP" && *service != "PPTP" && *service != "IKEv2") ||
+        !reader.literal(" ")) {
         return std::nullopt;
     }
     const auto client = reader.field("client");

@@ -25,23 +25,29 @@ std::string dottedQuad(std::uint32_t address) {
            std::to_string((address >> 8) & 0xff) + '.' + std::to_string(address & 0xff);
 }
 
-AddressPlan planAddresses(std::uint32_t first, std::uint32_t last, std::size_t services,
+std::uint64_t clientAddressCount(std::uint32_t first, std::uint32_t last,
+                                 std::int64_t maximumSessions) {
+    if (last <= first) return 0;
+    const std::uint64_t clients = std::uint64_t{last} - first;
+    return maximumSessions > 0 ? std::min<std::uint64_t>(clients, maximumSessions) : clients;
+}
+
+AddressPlan planAddresses(std::uint32_t first, std::uint32_t last, std::size_t blocks,
                           std::int64_t maximumSessions) {
     if (last < first) {
         throw ConfigurationError("the address range ends at " + dottedQuad(last) +
                                  ", before its start " + dottedQuad(first));
     }
-    std::uint64_t clients = std::uint64_t{last} - first;
-    if (maximumSessions > 0) clients = std::min<std::uint64_t>(clients, maximumSessions);
-    if (clients < services) {
+    const std::uint64_t clients = clientAddressCount(first, last, maximumSessions);
+    if (clients < blocks) {
         throw ConfigurationError("the address range " + dottedQuad(first) + " to " +
                                  dottedQuad(last) + " is too small: the server takes " +
                                  dottedQuad(first) + " and each service needs one more");
     }
     AddressPlan plan{first, {}};
     std::uint32_t next = first + 1;
-    for (std::size_t index = 0; index < services; ++index) {
-        const std::uint64_t share = clients / services + (index < clients % services ? 1 : 0);
+    for (std::size_t index = 0; index < blocks; ++index) {
+        const std::uint64_t share = clients / blocks + (index < clients % blocks ? 1 : 0);
         plan.pools.push_back({next, static_cast<std::uint32_t>(share)});
         next += static_cast<std::uint32_t>(share);
     }

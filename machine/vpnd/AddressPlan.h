@@ -19,7 +19,7 @@ struct AddressPool {
 
 struct AddressPlan {
     std::uint32_t serverAddress = 0;  // the range's first address
-    std::vector<AddressPool> pools;   // one per service, in the order asked for
+    std::vector<AddressPool> pools;   // the blocks, in the order asked for
 
     bool operator==(const AddressPlan&) const = default;
 };
@@ -31,10 +31,15 @@ std::optional<std::uint32_t> parseIPv4(const std::string& text);
 std::uint32_t ipv4Address(const std::string& text, const std::string& what);
 std::string dottedQuad(std::uint32_t address);
 
+// How many addresses of the range from `first` to `last` go to clients: those after the server's,
+// at most `maximumSessions` of them when that is not 0; 0 when `last` is not after `first`.
+std::uint64_t clientAddressCount(std::uint32_t first, std::uint32_t last,
+                                 std::int64_t maximumSessions);
+
 // The server takes `first`; the addresses after it, at most `maximumSessions` of them when that is
-// not 0, go to the services in consecutive blocks, the earlier services taking the larger share.
-// Throws ConfigurationError when `last` is before `first` or the range leaves a service no address.
-AddressPlan planAddresses(std::uint32_t first, std::uint32_t last, std::size_t services,
+// not 0, go to `blocks` consecutive blocks, the earlier blocks taking the larger share.
+// Throws ConfigurationError when `last` is before `first` or the range leaves a block no address.
+AddressPlan planAddresses(std::uint32_t first, std::uint32_t last, std::size_t blocks,
                           std::int64_t maximumSessions);
 
 }  // namespace vpnd

@@ -13,7 +13,9 @@ DaemonStart prepareDaemonStart(const DaemonFiles& files) {
         const auto root = KeyPathReader::readRoot(files.configuration);
         start.logFile = logFileNamedIn(root).value_or(files.defaultLog);
         auto services = servedServices(root, files.configuration);
-        start.served = Served{std::move(services), vpnAccountName(files.users, files.chapSecrets)};
+        VpnAccount account = vpnAccount(files.users, files.chapSecrets);
+        start.served =
+            Served{std::move(services), std::move(account.name), std::move(account.password)};
     } catch (const ConfigurationError& error) {
         start.refusal = error.what();
     }

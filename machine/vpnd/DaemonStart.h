@@ -16,11 +16,14 @@ struct DaemonFiles {
     std::string chapSecrets;    // the PPP CHAP secrets
     std::string defaultLog;     // the log when the configuration names none (or cannot be read)
     std::string runtimeFolder;  // made root only while serving, for the daemons' files
+    std::string stateFolder;    // kept between starts: IKEv2's certificate authority and server
+                                // certificate
 };
 
 struct Served {
     std::vector<ServedService> services;
     std::string accountName;
+    std::string accountPassword;  // for charon's EAP-MSCHAPv2 secret only
 };
 
 struct DaemonStart {

@@ -28,7 +28,8 @@ int runDaemon(const DaemonFiles& files) {
         ReadinessNotice readiness = detachFromCaller(log.fd());
         signals.openDescriptor();
         for (const std::string& line : servingReport(*start.served)) log.line(line);
-        return serveVpn(*start.served, files.runtimeFolder, log, signals, readiness);
+        return serveVpn(*start.served, files.runtimeFolder, files.stateFolder, log, signals,
+                        readiness);
     } catch (const std::system_error& error) {
         log.line(std::string("cannot start: ") + error.what());
         return EX_OSERR;

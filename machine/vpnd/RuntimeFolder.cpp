@@ -24,6 +24,10 @@ RuntimeFolder::RuntimeFolder(std::string path) : path_(std::move(path)) {
     if (::chmod(path_.c_str(), 0700) != 0) fail("chmod " + path_);
 }
 
+void RuntimeFolder::link(const std::string& target, const std::string& link) const {
+    if (::symlink(target.c_str(), link.c_str()) != 0) fail("link " + link);
+}
+
 void RuntimeFolder::writeFile(const std::string& file, std::string_view contents,
                               mode_t mode) const {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

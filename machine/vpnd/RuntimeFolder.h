@@ -16,6 +16,8 @@ class RuntimeFolder {
 
     // Writes a file with `mode` (it is never readable by others while being written).
     void writeFile(const std::string& file, std::string_view contents, mode_t mode) const;
+    // Makes `link`, a symbolic link to `target`; throws std::system_error when it cannot.
+    void link(const std::string& target, const std::string& link) const;
     // Makes a FIFO, mode 600, and answers a descriptor that reads it and never sees its end.
     int makeFifo(const std::string& file) const;
 

@@ -37,6 +37,10 @@ struct RuntimeLayout {
     std::string ipDown(std::string_view service) const {
         return path("ip-down." + std::string(service));
     }
+    // charon's hook for IKEv2's tunnels; `authentication` is "psk" or "eap".
+    std::string ikev2Updown(std::string_view authentication) const {
+        return path("updown.ikev2-" + std::string(authentication));
+    }
 };
 
 }  // namespace vpnd

@@ -12,7 +12,9 @@
 #include <system_error>
 
 #include "machine/vpnd/ConfigurationError.h"
+#include "machine/vpnd/DnsName.h"
 #include "machine/vpnd/HostChanges.h"
+#include "machine/vpnd/Ikev2Setup.h"
 #include "machine/vpnd/KernelSupport.h"
 #include "machine/vpnd/ListeningPorts.h"
 #include "machine/vpnd/ServingPlan.h"
@@ -83,10 +85,19 @@ void warnOfMissingKernelSupport(const DaemonLog& log, bool l2tp) {
     }
 }
 
-void logSearchDomains(const DaemonLog& log, const Served& served) {
-    for (const std::string& domain : served.services.front().searchDomains) {
-        log.line("search domain " + domain +
-                 " not offered: pppd cannot hand clients a search domain");
+void logSearchDomains(const DaemonLog& log, const std::vector<ServicePlan>& plans) {
+    const bool ikev2 = std::any_of(plans.begin(), plans.end(),
+                                   [](const ServicePlan& plan) { return plan.ikev2Pool; });
+    for (const std::string& domain : plans.front().service.searchDomains) {
+        if (!ikev2) {
+            log.line("search domain " + domain +
+                     " not offered: pppd cannot hand clients a search domain");
+        } else if (isDnsName(domain)) {
+            log.line("search domain " + domain +
+                     " offered to IKEv2 clients only: pppd cannot hand clients a search domain");
+        } else {
+            log.line("search domain " + domain + " not offered: it is not a DNS name");
+        }
     }
 }
 
@@ -173,8 +184,8 @@ std::vector<Port> portsOf(const std::vector<ServicePlan>& plans, bool servesDns)
 
 }  // namespace
 
-int serveVpn(const Served& served, const std::string& runtimeFolder, const DaemonLog& log,
-             const DaemonSignals& signals, ReadinessNotice& readiness) {
+int serveVpn(const Served& served, const std::string& runtimeFolder, const std::string& stateFolder,
+             const DaemonLog& log, const DaemonSignals& signals, ReadinessNotice& readiness) {
     const RuntimeLayout layout{runtimeFolder};
     // The DNS add-on is served when it is installed; looked at once, so that the ports checked
     // are the ports served.
@@ -191,15 +202,22 @@ int serveVpn(const Served& served, const std::string& runtimeFolder, const Daemo
         log.line(plan.service.subType + " clients get " + dottedQuad(plan.pool.first) + " to " +
                  dottedQuad(plan.pool.last()) + "; the server's end of their links is " +
                  dottedQuad(plan.serverAddress));
+        if (plan.ikev2Pool) {
+            log.line("IKEv2 clients get " + dottedQuad(plan.ikev2Pool->first) + " to " +
+                     dottedQuad(plan.ikev2Pool->last()));
+        } else if (plan.isL2tp()) {
+            log.line("IKEv2 not served: the address range leaves it no address");
+        }
     }
-    logSearchDomains(log, served);
+    logSearchDomains(log, plans);
 
     const auto keptForwarding = HostChanges::keptForwarding(layout);
     HostChanges changes(layout);
     int status = 0;
     try {
         const RuntimeFolder folder(runtimeFolder);
-        writeGeneratedFiles(folder, layout, plans);
+        const auto eap = prepareIkev2(served, plans, stateFolder, log);
+        writeGeneratedFiles(folder, layout, plans, eap);
         Supervisor supervisor(log, signals);
         const int pppdLog = folder.makeFifo(layout.pppdLog());
         const int sessions = folder.makeFifo(layout.sessions());

@@ -13,7 +13,8 @@ namespace vpnd {
 // pptpd and the DNS add-on's named, announces `readiness` once all of them are ready, and serves
 // until a stop signal (0) or until one of them ends (EX_SOFTWARE; the others are then stopped).
 // A start that fails is logged with "cannot start: ..." and answered with a non-zero status.
-int serveVpn(const Served& served, const std::string& runtimeFolder, const DaemonLog& log,
-             const DaemonSignals& signals, ReadinessNotice& readiness);
+// IKEv2's certificates are kept in `stateFolder`.
+int serveVpn(const Served& served, const std::string& runtimeFolder, const std::string& stateFolder,
+             const DaemonLog& log, const DaemonSignals& signals, ReadinessNotice& readiness);
 
 }  // namespace vpnd

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "machine/vpnd/DaemonStart.h"
+#include "machine/vpnd/Ikev2Configuration.h"
 #include "machine/vpnd/RuntimeFolder.h"
 #include "machine/vpnd/RuntimeLayout.h"
 #include "machine/vpnd/ServicePlan.h"
@@ -15,8 +16,9 @@ namespace vpnd {
 std::vector<ServicePlan> planServices(const Served& served);
 
 // Writes the configurations of charon, xl2tpd, pptpd and pppd, and the session hooks, for the
-// services planned. Files with the shared secret are mode 600, the hooks 700.
+// services planned, with IKEv2's EAP connection when `eap` is given. Files with a secret are mode
+// 600, the hooks 700.
 void writeGeneratedFiles(const RuntimeFolder& folder, const RuntimeLayout& layout,
-                         const std::vector<ServicePlan>& plans);
+                         const std::vector<ServicePlan>& plans, const std::optional<Ikev2Eap>& eap);
 
 }  // namespace vpnd

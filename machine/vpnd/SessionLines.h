@@ -17,6 +17,12 @@ namespace vpnd {
 std::string sessionHookScript(const RuntimeLayout& layout, std::string_view event,
                               std::string_view service);
 
+// The hook charon runs (the child's updown) as each IKEv2 client's tunnel comes up and goes
+// down: it writes a record as pppd's hooks do, its interface "ikev2-" and the IKE SA's number,
+// its account `account` or, when absent, the word "psk" for a client of the shared secret.
+std::string ikev2UpdownScript(const RuntimeLayout& layout,
+                              const std::optional<std::string>& account);
+
 // The log line of one record, or nullopt when it is not one the hooks write:
 // session up: interface=ppp0 service=L2TP client=192.0.2.10 address=10.0.0.20 account="alice"
 std::optional<std::string> sessionLine(std::string_view record);

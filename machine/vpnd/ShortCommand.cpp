@@ -10,16 +10,18 @@
 
 namespace vpnd {
 
-ShortCommand::ShortCommand(const std::vector<std::string>& arguments) {
+ShortCommand::ShortCommand(const std::vector<std::string>& arguments, const std::string& output) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
-    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    for (const int fd : {STDIN_FILENO, STDERR_FILENO}) {
         ::posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
     }
+    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
     posix_spawnattr_t attributes;
     ::posix_spawnattr_init(&attributes);
     sigset_t none;
@@ -52,8 +54,8 @@ std::optional<int> ShortCommand::reap(int options) {
     return status_;
 }
 
-int runShortCommand(const std::vector<std::string>& arguments) {
-    return ShortCommand(arguments).wait();
+int runShortCommand(const std::vector<std::string>& arguments, const std::string& output) {
+    return ShortCommand(arguments, output).wait();
 }
 
 }  // namespace vpnd

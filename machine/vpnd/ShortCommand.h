@@ -1,5 +1,6 @@
-// A short helper command the daemon runs (nft, ip, swanctl), its output discarded: to its end, or
-// in the background while the daemon goes on (its end then comes as a SIGCHLD).
+// A short helper command the daemon runs (nft, ip, swanctl, pki), its output discarded or kept in
+// a file: to its end, or in the background while the daemon goes on (its end then comes as a
+// SIGCHLD).
 #pragma once
 
 #include <sys/types.h>
@@ -12,8 +13,10 @@ namespace vpnd {
 
 class ShortCommand {
   public:
-    // Starts the command.
-    explicit ShortCommand(const std::vector<std::string>& arguments);
+    // Starts the command; its standard output goes to `output`, truncated, or created with mode
+    // 600 when missing (never through a symbolic link).
+    explicit ShortCommand(const std::vector<std::string>& arguments,
+                          const std::string& output = "/dev/null");
     // One still running is killed and reaped: no helper outlives the step that wanted it.
     ~ShortCommand();
     ShortCommand(const ShortCommand&) = delete;
@@ -32,6 +35,7 @@ class ShortCommand {
 };
 
 // Runs the command to its end; answers its exit status as ShortCommand::status() does.
-int runShortCommand(const std::vector<std::string>& arguments);
+int runShortCommand(const std::vector<std::string>& arguments,
+                    const std::string& output = "/dev/null");
 
 }  // namespace vpnd

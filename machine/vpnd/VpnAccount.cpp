@@ -28,15 +28,15 @@ std::string chapSecrets(const std::string& file) {
 
 }  // namespace
 
-std::string vpnAccountName(const std::string& usersFile, const std::string& chapSecretsFile) {
+VpnAccount vpnAccount(const std::string& usersFile, const std::string& chapSecretsFile) {
     const auto users = KeyPathReader::readRoot(usersFile);
     const KeyPathReader reader(users, usersFile);
-    const std::string user = reader.nonEmptyString({"User"});
-    reader.nonEmptyString({"Password"});
-    if (!hasChapEntryFor(chapSecrets(chapSecretsFile), user)) {
-        throw ConfigurationError(chapSecretsFile + ": no entry for the account \"" + user + "\"");
+    VpnAccount account{reader.nonEmptyString({"User"}), reader.nonEmptyString({"Password"})};
+    if (!hasChapEntryFor(chapSecrets(chapSecretsFile), account.name)) {
+        throw ConfigurationError(chapSecretsFile + ": no entry for the account \"" + account.name +
+                                 "\"");
     }
-    return user;
+    return account;
 }
 
 }  // namespace vpnd

@@ -5,9 +5,14 @@
 
 namespace vpnd {
 
-// The account's user name: the non-empty "User" of the users file, which must hold a non-empty
-// "Password" too, and which must be the client of an entry in the CHAP secrets file as pppd reads
-// it. Throws ConfigurationError otherwise; no message carries a password.
-std::string vpnAccountName(const std::string& usersFile, const std::string& chapSecretsFile);
+struct VpnAccount {
+    std::string name;
+    std::string password;  // for charon's EAP-MSCHAPv2 secret only: nothing reported may carry it
+};
+
+// The account: the non-empty "User" and "Password" of the users file, the user being the client
+// of an entry in the CHAP secrets file as pppd reads it. Throws ConfigurationError otherwise; no
+// message carries a password.
+VpnAccount vpnAccount(const std::string& usersFile, const std::string& chapSecretsFile);
 
 }  // namespace vpnd

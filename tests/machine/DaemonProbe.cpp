@@ -9,5 +9,6 @@
 
 int main(int argc, char** argv) {
     if (argc != 5) return EX_USAGE;
-    return vpnd::runDaemon({argv[1], argv[2], argv[3], argv[4], std::string(argv[4]) + ".run"});
+    return vpnd::runDaemon({argv[1], argv[2], argv[3], argv[4], std::string(argv[4]) + ".run",
+                            std::string(argv[4]) + ".state"});
 }

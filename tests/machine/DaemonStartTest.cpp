@@ -58,8 +58,12 @@ class DaemonStartTest : public testing::Test {
     }
 
     testsupport::TemporaryFolder folder;
-    vpnd::DaemonFiles files{folder / "RemoteAccessServers.plist", folder / "users.plist",
-                            folder / "chap-secrets", folder / "default.log", folder / "run"};
+    vpnd::DaemonFiles files{folder / "RemoteAccessServers.plist",
+                            folder / "users.plist",
+                            folder / "chap-secrets",
+                            folder / "default.log",
+                            folder / "run",
+                            folder / "state"};
     PlistValue::Dictionary configuration;
 };
 

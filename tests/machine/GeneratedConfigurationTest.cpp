@@ -79,7 +79,7 @@ vpnd::ServicePlan plan(const char* subType, std::string secret = "") {
                    .lcpEchoInterval = 60,
                    .lcpEchoFailure = 5,
                    .verbose = true};
-    return {service, address("10.0.0.20"), {address("10.0.0.250"), 10}};
+    return {service, address("10.0.0.20"), {address("10.0.0.250"), 10}, std::nullopt};
 }
 
 TEST(PppdOptionsTest, EachServiceRequiresMsChapV2AndOffersBothDnsServers) {
@@ -158,10 +158,10 @@ std::string secretIn(const std::string& swanctlConf) {
 class HostileSecretTest : public testing::TestWithParam<std::string> {};
 
 TEST_P(HostileSecretTest, ReachesCharonIntactAndChangesNothingElse) {
-    const std::string conf = vpnd::swanctlConf(plan("L2TP", GetParam()));
+    const std::string conf = vpnd::swanctlConf(plan("L2TP", GetParam()), kLayout, std::nullopt);
     EXPECT_EQ(secretIn(conf), GetParam());
     // Everything but the secret's own line reads as with a plain secret.
-    const std::string plain = vpnd::swanctlConf(plan("L2TP", "x"));
+    const std::string plain = vpnd::swanctlConf(plan("L2TP", "x"), kLayout, std::nullopt);
     const auto withoutSecret = [](const std::string& text) {
         return text.substr(0, text.find("secret = 0x")) + text.substr(text.rfind("\n    }\n}\n"));
     };

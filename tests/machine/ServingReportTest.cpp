@@ -30,7 +30,8 @@ TEST(ServingReportTest, NamesEachServiceWithItsRangeDnsAndSearchDomainsThenTheAc
                                    {},
                                    0},
                               },
-                              "alice smith"};
+                              "alice smith",
+                              "the account's password"};
     EXPECT_THAT(vpnd::servingReport(served),
                 ElementsAre("serving com.apple.ppp.pptp (PPTP): addresses 10.0.0.10 to 10.0.0.20, "
                             "DNS servers 10.0.0.1, 8.8.8.8, search domain vpn.example",

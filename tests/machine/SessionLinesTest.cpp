@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "exec/ShellQuote.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -38,6 +40,15 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"up L2TP ppp1 192.0.2.1 10.0.0.21 61225c630a7fc3bc",
                    "session up: interface=ppp1 service=L2TP client=192.0.2.1 address=10.0.0.21 "
                    "account=\"a\\\"\\\\c\\012\\177\xc3\xbc\""},
+        // IKEv2: an EAP client's account, and a client of the shared secret, which no account of
+        // pppd's (always hexadecimal) can pass for.
+        RecordCase{"up IKEv2 ikev2-7 203.0.113.5 10.0.0.28 616c696365",
+                   "session up: interface=ikev2-7 service=IKEv2 client=203.0.113.5 "
+                   "address=10.0.0.28 account=\"alice\""},
+        RecordCase{"down IKEv2 ikev2-8 203.0.113.6 10.0.0.29 psk",
+                   "session down: interface=ikev2-8 service=IKEv2 client=203.0.113.6 "
+                   "address=10.0.0.29 account=\"shared secret\""},
+        RecordCase{"up L2TP ppp0 192.0.2.10 10.0.0.20 psk", std::nullopt},
         RecordCase{"up L2TP ppp0 192.0.2.10 10.0.0.20", std::nullopt},
         RecordCase{"gone L2TP ppp0 192.0.2.10 10.0.0.20 61", std::nullopt},
         RecordCase{"up IKE ppp0 192.0.2.10 10.0.0.20 61", std::nullopt},
@@ -66,6 +77,37 @@ TEST(SessionHookTest, TheHookPppdRunsWritesTheRecordOfTheSession) {
               "session up: interface=ppp2 service=PPTP client=198.51.100.7 address=10.0.0.26 "
               "account=" +
                   vpnd::quotedAccount(account));
+}
+
+// The hook charon runs for an IKEv2 tunnel, with the environment charon gives it: up and down
+// give the records of one session; other verbs (a host-to-host tunnel, IPv6) give none.
+TEST(SessionHookTest, TheHookCharonRunsWritesTheRecordsOfIkev2Sessions) {
+    testsupport::TemporaryFolder folder;
+    const vpnd::RuntimeLayout layout{folder.path()};
+    const auto recordOf = [&](const std::optional<std::string>& account, const char* verb) {
+        const std::string hook = folder / "updown";
+        std::ofstream(hook) << vpnd::ikev2UpdownScript(layout, account);
+        const std::string command = std::string("PLUTO_VERB=") + verb +
+                                    " PLUTO_UNIQUEID=4 PLUTO_PEER=198.51.100.9 "
+                                    "PLUTO_PEER_SOURCEIP=10.0.0.30/32 sh " +
+                                    exec::shellQuote(hook);
+        ::unlink(layout.sessions().c_str());
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        std::ifstream written(layout.sessions());
+        std::stringstream record;
+        record << written.rdbuf();
+        return record.str();
+    };
+    const std::string account = "carol \"$(id)\"\nup L2TP ppp9 1.2.3.4 5.6.7.8 61";
+    EXPECT_EQ(vpnd::sessionLine(recordOf(account, "up-client")),
+              "session up: interface=ikev2-4 service=IKEv2 client=198.51.100.9 address=10.0.0.30 "
+              "account=" +
+                  vpnd::quotedAccount(account));
+    EXPECT_EQ(vpnd::sessionLine(recordOf(std::nullopt, "down-client")),
+              "session down: interface=ikev2-4 service=IKEv2 client=198.51.100.9 "
+              "address=10.0.0.30 account=\"shared secret\"");
+    EXPECT_EQ(recordOf(account, "up-host"), "");
+    EXPECT_EQ(recordOf(account, "up-client-v6"), "");
 }
 
 }  // namespace

@@ -132,10 +132,11 @@ class VpnServiceInSandbox : public testing::Test {
         ::chmod("/usr/sbin/pppd", 0755);
     }
 
-    static machine_test::ShellRun client(const std::string& step, const std::string& more = "") {
-        return runShell(exec::shellQuote(VPN_CLIENT) + " " + network() + " " + step +
-                            (more.empty() ? "" : " " + exec::shellQuote(more)) + " 2>&1",
-                        std::chrono::seconds(30));
+    static machine_test::ShellRun client(const std::string& step,
+                                         const std::vector<std::string>& more = {}) {
+        std::string line = exec::shellQuote(VPN_CLIENT) + " " + network() + " " + step;
+        for (const std::string& argument : more) line += " " + exec::shellQuote(argument);
+        return runShell(line + " 2>&1", std::chrono::seconds(30));
     }
 
     static std::string network() { return "qc" + std::to_string(::getpid()); }
@@ -165,7 +166,7 @@ class VpnServiceInSandbox : public testing::Test {
 };
 
 TEST_F(VpnServiceInSandbox, IkeWithTheFormsSecretCompletesMainAndQuickModeForL2tpInTransportMode) {
-    const std::string log = client("ike", hexadecimal(kSecret)).output;
+    const std::string log = client("ike", {hexadecimal(kSecret)}).output;
     EXPECT_THAT(log, HasSubstr("IKE_SA server[1] established between 192.0.2.10"));
     // Quick Mode: the server chose an ESP proposal for the client's transport-mode request
     // between udp/1701 on both sides.
@@ -178,7 +179,7 @@ TEST_F(VpnServiceInSandbox, IkeWithTheFormsSecretCompletesMainAndQuickModeForL2t
 }
 
 TEST_F(VpnServiceInSandbox, IkeWithAWrongSecretIsRefused) {
-    const std::string log = client("ike", hexadecimal(kSecret + "x")).output;
+    const std::string log = client("ike", {hexadecimal(kSecret + "x")}).output;
     EXPECT_THAT(log, HasSubstr("initiating Main Mode IKE_SA server[1] to 192.0.2.1"));
     EXPECT_THAT(log, Not(HasSubstr("established")));
     EXPECT_THAT(contents(kDaemonLog), Not(HasSubstr("IKE_SA l2tp-ipsec[1] established")));
@@ -198,10 +199,62 @@ TEST_F(VpnServiceInSandbox, UnprotectedL2tpGetsNoAnswerAndGetsItsCallOnceTheFilt
     EXPECT_THAT(contents(kDaemonLog),
                 HasSubstr("xl2tpd: xl2tpd[1]: Call established with 192.0.2.10"));
     ASSERT_EQ(records.size(), 1u) << contents(kDaemonLog);
-    // The address pair (server:client) comes from the L2TP share of 10.0.8.10 to 10.0.8.20.
-    EXPECT_THAT(records[0], HasSubstr("\n10.0.8.10:10.0.8.16\n"));
+    // The address pair (server:client) comes from the L2TP block of 10.0.8.10 to 10.0.8.20,
+    // between PPTP's and IKEv2's.
+    EXPECT_THAT(records[0], HasSubstr("\n10.0.8.10:10.0.8.15\n"));
     EXPECT_THAT(records[0], AllOf(HasSubstr("\nrequire-mschap-v2\n"), HasSubstr("\nrefuse-pap\n"),
                                   HasSubstr("\nms-dns 10.0.8.1\nms-dns 10.0.8.2\n")));
+}
+
+// IKEv2 beside L2TP, from the same form: with the shared secret, and with EAP-MSCHAPv2 and the
+// account, the server proving itself by a certificate that the exported authority vouches for.
+// Each client is given an address of IKEv2's own block (10.0.8.18 to 10.0.8.20); the kernel then
+// refuses the tunnel's SA, as it refuses L2TP's.
+TEST_F(VpnServiceInSandbox, Ikev2ClientsOfTheSecretAndOfTheAccountAreAuthenticatedAndAddressed) {
+    const std::string psk = client("ikev2", {"psk", hexadecimal(kSecret)}).output;
+    EXPECT_THAT(psk, HasSubstr("IKE_SA server[1] established between 192.0.2.10"));
+    EXPECT_THAT(psk, HasSubstr("installing new virtual IP 10.0.8.18"));
+    EXPECT_THAT(psk, AllOf(HasSubstr("installing DNS server 10.0.8.1"),
+                           HasSubstr("installing DNS server 10.0.8.2")));
+    // The form's search domain, as INTERNAL_DNS_DOMAIN, which this client takes but cannot use.
+    EXPECT_THAT(psk, HasSubstr("processing INTERNAL_DNS_DOMAIN attribute"));
+    client("leave");
+    ASSERT_EQ(client("join").status, 0);
+
+    const auto form = testsupport::validSettingsForm();
+    const std::string eap =
+        client("ikev2", {"eap", form.userName, hexadecimal(form.passWord), "/var/lib/vpnd/ca.pem"})
+            .output;
+    EXPECT_THAT(eap, HasSubstr("authentication of 'O=VPN Quillon, CN="));
+    EXPECT_THAT(eap, HasSubstr("EAP method EAP_MSCHAPV2 succeeded"));
+    EXPECT_THAT(eap, HasSubstr("IKE_SA server[1] established between 192.0.2.10"));
+    EXPECT_THAT(contents(kDaemonLog),
+                AllOf(HasSubstr("]: IKEv2 clients get 10.0.8.18 to 10.0.8.20\n"),
+                      HasSubstr("IKE_SA ikev2-psk[1] established"),
+                      HasSubstr("IKE_SA ikev2-eap[2] established")));
+}
+
+TEST_F(VpnServiceInSandbox, Ikev2ClientsWithAWrongSecretPasswordOrAuthorityAreRefused) {
+    const auto form = testsupport::validSettingsForm();
+    const auto refused = [&](const std::vector<std::string>& arguments) {
+        const std::string log = client("ikev2", arguments).output;
+        client("leave");
+        client("join");
+        return log;
+    };
+    EXPECT_THAT(refused({"psk", hexadecimal(kSecret + "x")}), Not(HasSubstr("established")));
+    EXPECT_THAT(
+        refused({"eap", form.userName, hexadecimal(form.passWord + "x"), "/var/lib/vpnd/ca.pem"}),
+        AllOf(HasSubstr("EAP_MSCHAPV2"), Not(HasSubstr("established"))));
+    // An authority of the client's own making vouches for no certificate of this server's.
+    ASSERT_EQ(runShell("pki --gen --type ecdsa >/tmp/other.key 2>/dev/null && pki --self --ca "
+                       "--in /tmp/other.key --dn 'CN=someone else' --outform pem "
+                       ">/tmp/other-ca.pem 2>/dev/null")
+                  .status,
+              0);
+    EXPECT_THAT(refused({"eap", form.userName, hexadecimal(form.passWord), "/tmp/other-ca.pem"}),
+                AllOf(HasSubstr("no trusted"), Not(HasSubstr("established"))));
+    EXPECT_THAT(contents(kDaemonLog), Not(HasSubstr("]: charon: 0x")));
 }
 
 TEST_F(VpnServiceInSandbox, PptpGetsItsControlConnectionAndCallUpToPppdWithMppe128) {

@@ -44,7 +44,13 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{"empty_account",
                  kStamp + "session up: interface=ppp2 service=L2TP client=192.0.2.12 "
                           "address=10.0.0.23 account=\"\"",
-                 {true, {"ppp2", "L2TP", "192.0.2.12", "10.0.0.23", "", "2026-12-18 18:04:05"}}}),
+                 {true, {"ppp2", "L2TP", "192.0.2.12", "10.0.0.23", "", "2026-12-18 18:04:05"}}},
+        GoodLine{"ikev2",
+                 kStamp + "session up: interface=ikev2-3 service=IKEv2 client=203.0.113.5 "
+                          "address=10.0.0.28 account=\"shared secret\"",
+                 {true,
+                  {"ikev2-3", "IKEv2", "203.0.113.5", "10.0.0.28", "shared secret",
+                   "2026-12-18 18:04:05"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadLine {
@@ -84,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"empty_value", kStamp + "session up: interface= service=L2TP client=192.0.2.10 "
                                         "address=10.0.0.20 account=\"alice\""},
         BadLine{"unknown_service", kStamp +
-                                       "session up: interface=ppp0 service=IKEv2 client=192.0.2.10 "
+                                       "session up: interface=ppp0 service=SSTP client=192.0.2.10 "
                                        "address=10.0.0.20 account=\"alice\""},
         BadLine{"account_unquoted", kStamp + "session up: interface=ppp0 service=L2TP "
                                              "client=192.0.2.10 address=10.0.0.20 account=alice"},

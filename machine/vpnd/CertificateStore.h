@@ -1,0 +1,43 @@
+// IKEv2's certificates, made on this machine with strongSwan's pki: a certificate authority made
+// once, whose private key never leaves its root-only folder, and the server certificate it issues
+// for the names clients reach the server by, issued again when those names change.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vpnd {
+
+class CertificateStore {
+  public:
+    explicit CertificateStore(std::string folder) : folder_(std::move(folder)) {}
+
+    // Makes the authority when it is missing, and issues the server certificate for `names` when
+    // it is missing, a year old, older than the authority or made for other names. Throws
+    // std::runtime_error naming the step that failed.
+    void prepare(const std::vector<std::string>& names) const;
+
+    // The folder of the server's certificate and key, as swanctl loads them: x509/server.pem and
+    // ecdsa/server.key.
+    std::string credentialFolder() const { return folder_ + "/ikev2"; }
+    std::string serverCertificate() const { return credentialFolder() + "/x509/server.pem"; }
+    // The authority's certificate, by which clients trust the server: readable by all.
+    std::string authorityCertificate() const { return folder_ + "/ca.pem"; }
+
+  private:
+    std::string authorityFolder() const { return folder_ + "/authority"; }
+    std::string authorityKey() const { return authorityFolder() + "/ca.key"; }
+    std::string serverKey() const { return credentialFolder() + "/ecdsa/server.key"; }
+    std::string issuedNames() const { return credentialFolder() + "/names"; }
+
+    void makeAuthority() const;
+    void issueServerCertificate(const std::vector<std::string>& names) const;
+
+    std::string folder_;
+};
+
+// The names of this machine that its certificate may carry: its host name when that is a DNS
+// name, then the IPv4 addresses of its interfaces but loopback's.
+std::vector<std::string> machineNames();
+
+}  // namespace vpnd

@@ -1,0 +1,48 @@
+#include "machine/vpnd/Ikev2Setup.h"
+
+#include <exception>
+
+#include "machine/vpnd/CertificateStore.h"
+
+namespace vpnd {
+
+namespace {
+
+std::string listed(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+std::optional<Ikev2Eap> eapOf(const Served& served, const std::string& stateFolder,
+                              const DaemonLog& log) {
+    const std::vector<std::string> names = machineNames();
+    if (names.empty()) {
+        log.line(
+            "IKEv2 with EAP-MSCHAPv2 not served: this machine has neither a host name nor "
+            "an address for the server's certificate");
+        return std::nullopt;
+    }
+    const CertificateStore store(stateFolder);
+    try {
+        store.prepare(names);
+    } catch (const std::exception& error) {
+        log.line(std::string("IKEv2 with EAP-MSCHAPv2 not served: ") + error.what());
+        return std::nullopt;
+    }
+    log.line("IKEv2 server certificate for " + listed(names) + "; clients trust it through " +
+             store.authorityCertificate());
+    return Ikev2Eap{served.accountName, served.accountPassword, store.credentialFolder()};
+}
+
+}  // namespace
+
+std::optional<Ikev2Eap> prepareIkev2(const Served& served, const std::vector<ServicePlan>& plans,
+                                     const std::string& stateFolder, const DaemonLog& log) {
+    for (const ServicePlan& plan : plans) {
+        if (plan.ikev2Pool) return eapOf(served, stateFolder, log);
+    }
+    return std::nullopt;
+}
+
+}  // namespace vpnd
