@@ -13,6 +13,7 @@ machine="$scratch/machine"
 
 clean_up() {
     "$sandbox" "$machine" stop 2>/dev/null || true
+    ! mountpoint -q "$scratch" || umount -l "$scratch"
     rm -rf "$scratch"
 }
 trap clean_up EXIT
@@ -217,6 +218,26 @@ check_boot_runs_startup_items() {
     sandbox stop
     sandbox start
     expect_eq "$(inside cat /var/log/boots | tr '\n' ' ')" "boot boot " "the boots after a reboot"
+}
+
+# A machine folder on a file system of its own: a tmpfs over this check's folder, mounted in a
+# mount namespace of the check's own, which the host never sees.
+check_boots_from_another_file_system() {
+    if [[ -z ${QUILLON_CHECK_OWN_MOUNTS:-} ]]; then
+        clean_up
+        trap - EXIT
+        QUILLON_CHECK_OWN_MOUNTS=yes exec unshare --mount --propagation private -- "$0" \
+            boots_from_another_file_system
+    fi
+    mount -t tmpfs -o mode=0700 tmpfs "$scratch"
+    expect_eq "$(findmnt -n -o FSTYPE "$scratch")" tmpfs "the machine folder's file system"
+    sandbox start
+    expect_eq "$(inside cat /proc/1/comm)" sandbox-init "the machine's PID 1"
+    inside sh -c 'echo kept >/etc/ppp/marker'
+    expect_eq "$(cat "$machine/upper/etc/ppp/marker")" kept "a write inside, in the machine's folder"
+    sandbox stop
+    sandbox start
+    expect_eq "$(inside cat /etc/ppp/marker)" kept "the write after a reboot"
 }
 
 check=${1:-}
