@@ -240,6 +240,29 @@ check_boots_from_another_file_system() {
     expect_eq "$(inside cat /etc/ppp/marker)" kept "the write after a reboot"
 }
 
+# The application where a Mac keeps it, for a user of the machine, though its bundle lies below a
+# folder only root may enter (as a checkout under a folder of mktemp -d does).
+check_application_for_every_user() {
+    local private="$scratch/private" bundle="$scratch/private/VPN Quillon.app"
+    local installed="/Applications/VPN Quillon.app"
+    mkdir -m 0700 "$private"
+    mkdir -p "$bundle/Contents/MacOS" "$bundle/Contents/Resources"
+    echo layout >"$bundle/Contents/Resources/MainWindow.ui"
+    printf '#!/bin/sh\necho launched\n' >"$bundle/Contents/MacOS/VPN Quillon"
+    chmod 0755 "$bundle/Contents/MacOS/VPN Quillon"
+    QUILLON_APPLICATION=$bundle sandbox start
+    as_nobody() { inside setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$@"; }
+    expect_eq "$(as_nobody cat "$installed/Contents/Resources/MainWindow.ui")" layout \
+        "the layout, read by a user"
+    expect_eq "$(as_nobody "$installed/Contents/MacOS/VPN Quillon")" launched \
+        "the application, run by a user"
+    echo rebuilt >"$bundle/Contents/Resources/MainWindow.ui"
+    expect_eq "$(as_nobody cat "$installed/Contents/Resources/MainWindow.ui")" rebuilt \
+        "the layout after a rebuild"
+    expect_eq "$(status_of inside touch "$installed/Contents/Resources/written" 2>/dev/null)" 1 \
+        "a write into the application from inside"
+}
+
 check=${1:-}
 [[ $(type -t "check_$check") == function ]] || fail "no such check: '$check'"
 "check_$check"
