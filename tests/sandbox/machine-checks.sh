@@ -220,8 +220,9 @@ check_boot_runs_startup_items() {
     expect_eq "$(inside cat /var/log/boots | tr '\n' ' ')" "boot boot " "the boots after a reboot"
 }
 
-# A machine folder on a file system of its own: a tmpfs over this check's folder, mounted in a
-# mount namespace of the check's own, which the host never sees.
+# A machine folder, and a checkout with the machine's programs, on a file system of their own: a
+# tmpfs over this check's folder, mounted in a mount namespace of the check's own, which the host
+# never sees. The machine's root shows only the host's root file system.
 check_boots_from_another_file_system() {
     if [[ -z ${QUILLON_CHECK_OWN_MOUNTS:-} ]]; then
         clean_up
@@ -231,8 +232,25 @@ check_boots_from_another_file_system() {
     fi
     mount -t tmpfs -o mode=0700 tmpfs "$scratch"
     expect_eq "$(findmnt -n -o FSTYPE "$scratch")" tmpfs "the machine folder's file system"
+    local checkout="$scratch/checkout" program
+    mkdir -p "$checkout/scripts" "$checkout/resources" "$checkout/build"
+    cp "$sandbox" "$checkout/scripts/sandbox"
+    cp -R "$repo/resources/polkit" "$checkout/resources/"
+    export QUILLON_STARTUP_ITEMS="$here/boot-recorder.sh"
+    for program in QUILLON_SANDBOX_INIT QUILLON_VPND QUILLON_STARTUP_ITEMS \
+        QUILLON_PRIVILEGED_HELPER; do
+        cp "${!program}" "$checkout/build/"
+        export "$program=$checkout/build/$(basename "${!program}")"
+    done
+    sandbox="$checkout/scripts/sandbox"
+
     sandbox start
     expect_eq "$(inside cat /proc/1/comm)" sandbox-init "the machine's PID 1"
+    expect_eq "$(inside cat /var/log/boots)" boot "the boots recorded by the startup items"
+    expect_eq "$(inside sh -c 'sha256sum </usr/sbin/vpnd')" "$(sha256sum <"$QUILLON_VPND")" \
+        "the machine's VPN daemon"
+    inside test -f /usr/share/polkit-1/actions/com.vpnquillon.privileged-helper.policy ||
+        fail "no polkit action in the machine"
     inside sh -c 'echo kept >/etc/ppp/marker'
     expect_eq "$(cat "$machine/upper/etc/ppp/marker")" kept "a write inside, in the machine's folder"
     sandbox stop
