@@ -104,6 +104,71 @@ TEST_F(RefusedStartTest, MissingAccountInTheLogTheConfigurationNames) {
                 testing::EndsWith("]: cannot start: " + chapSecrets + ": no such file\n"));
 }
 
+// What the daemons could serve only weaker than asked, or not as asked: each refused with its
+// line in the log the configuration names.
+struct UnservedConfiguration {
+    const char* name;
+    std::vector<std::pair<std::vector<std::string>, PlistValue>> changes;
+    std::string problem;  // what the line says after the configuration's path
+};
+
+void PrintTo(const UnservedConfiguration& unserved, std::ostream* out) { *out << unserved.name; }
+
+class UnservedConfigurationTest : public RefusedStartTest,
+                                  public testing::WithParamInterface<UnservedConfiguration> {};
+
+TEST_P(UnservedConfigurationTest, IsRefusedWithItsLine) {
+    PlistValue::Dictionary root = validConfiguration(logFile);
+    for (const auto& [path, value] : GetParam().changes) replaceAt(root, path, value);
+    writeConfiguration(root);
+    EXPECT_THAT(refusedLine(logFile), testing::EndsWith("]: cannot start: " + configuration + ": " +
+                                                        GetParam().problem + "\n"));
+}
+
+const std::vector<std::string> kPptpPpp{"Servers", "com.apple.ppp.pptp", "PPP"};
+const std::vector<std::string> kL2tpPpp{"Servers", "com.apple.ppp.l2tp", "PPP"};
+
+std::vector<std::string> at(std::vector<std::string> path, const std::string& key) {
+    path.push_back(key);
+    return path;
+}
+
+UnservedConfiguration lcpEchoes(const char* name, std::int64_t interval, std::int64_t failure) {
+    return {name,
+            {{at(kL2tpPpp, "LCPEchoEnabled"), 1},
+             {at(kL2tpPpp, "LCPEchoInterval"), interval},
+             {at(kL2tpPpp, "LCPEchoFailure"), failure}},
+            "Servers/com.apple.ppp.l2tp/PPP has LCP echo values out of range"};
+}
+
+const std::string kOtherAuthenticator =
+    "Servers/com.apple.ppp.l2tp/PPP/AuthenticatorProtocol asks for another authenticator than "
+    "MSCHAP2, the only one served";
+const std::string kMppeOff =
+    "Servers/com.apple.ppp.pptp/PPP turns MPPE off, without which PPTP is not served";
+
+INSTANTIATE_TEST_SUITE_P(
+    RefusedStartTest, UnservedConfigurationTest,
+    testing::Values(
+        UnservedConfiguration{
+            "PapBesideMschap2",
+            {{at(kL2tpPpp, "AuthenticatorProtocol"), PlistValue::Array{"MSCHAP2", "PAP"}}},
+            kOtherAuthenticator},
+        UnservedConfiguration{"PapAlone",
+                              {{at(kL2tpPpp, "AuthenticatorProtocol"), PlistValue::Array{"PAP"}}},
+                              kOtherAuthenticator},
+        UnservedConfiguration{
+            "PptpWithoutMppeKeys", {{at(kPptpPpp, "MPPEKeySize128"), 0}}, kMppeOff},
+        UnservedConfiguration{
+            "PptpWithCompressionControlOff", {{at(kPptpPpp, "CCPEnabled"), 0}}, kMppeOff},
+        lcpEchoes("LcpEchoIntervalZero", 0, 5), lcpEchoes("LcpEchoIntervalOverADay", 86401, 5),
+        lcpEchoes("LcpEchoFailureZero", 60, 0), lcpEchoes("LcpEchoFailureOverAThousand", 60, 1001),
+        UnservedConfiguration{
+            "NegativeMaximumSessions",
+            {{{"Servers", "com.apple.ppp.pptp", "Server", "MaximumSessions"}, -1}},
+            "Servers/com.apple.ppp.pptp/Server/MaximumSessions is negative"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DaemonProcessTest, WithoutAUsableLogSaysSoOnStandardErrorAndDoesNotStart) {
     const std::string unusable = folder / "missing/vpnd.log";
     writeConfiguration(validConfiguration(unusable));

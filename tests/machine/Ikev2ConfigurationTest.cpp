@@ -1,5 +1,5 @@
-// IKEv2 beside L2TP over IPSec: its block of the address plan, charon's connections, pool and EAP
-// secret, that no text of the form changes what they mean, and the certificates it is served with.
+// IKEv2 beside L2TP over IPSec: charon's connections, pool and EAP secret, that no text of the
+// form changes what they mean, and the certificates it is served with.
 #include <sys/stat.h>
 
 #include <gmock/gmock.h>
@@ -28,32 +28,6 @@ vpnd::ServedService service(const char* subType) {
     served.searchDomains = {"home.example"};
     served.sharedSecret = subType[0] == 'L' ? "secret" : "";
     return served;
-}
-
-std::string pool(const std::optional<vpnd::AddressPool>& block) {
-    if (!block) return "none";
-    return vpnd::dottedQuad(block->first) + "+" + std::to_string(block->count);
-}
-
-TEST(Ikev2PlanTest, L2tpOverIpsecGivesIkev2ABlockAfterTheServicesOwnWhenTheRangeHasOne) {
-    // PPTP and L2TP: ten client addresses in three blocks, IKEv2's the last.
-    auto plans = vpnd::planServices({{service("PPTP"), service("L2TP")}, "alice", "password"});
-    ASSERT_EQ(plans.size(), 2u);
-    EXPECT_EQ(pool(plans[0].pool), "10.0.0.21+4");
-    EXPECT_EQ(pool(plans[0].ikev2Pool), "none");
-    EXPECT_EQ(pool(plans[1].pool), "10.0.0.25+3");
-    EXPECT_EQ(pool(plans[1].ikev2Pool), "10.0.0.28+3");
-
-    // PPTP alone serves no IKEv2.
-    plans = vpnd::planServices({{service("PPTP")}, "alice", "password"});
-    EXPECT_EQ(pool(plans[0].ikev2Pool), "none");
-
-    // A range with one client address keeps it for L2TP: IKEv2 is left out, L2TP still served.
-    auto small = service("L2TP");
-    small.lastAddress = "10.0.0.21";
-    plans = vpnd::planServices({{small}, "alice", "password"});
-    EXPECT_EQ(pool(plans[0].pool), "10.0.0.21+1");
-    EXPECT_EQ(pool(plans[0].ikev2Pool), "none");
 }
 
 const vpnd::RuntimeLayout kLayout{"/var/run/vpnd"};

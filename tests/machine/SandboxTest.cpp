@@ -14,6 +14,7 @@
 #include "exec/ShellQuote.h"
 #include "foundation/FileContents.h"
 #include "foundation/PropertyList.h"
+#include "tests/machine/DaemonInSandbox.h"
 #include "tests/machine/ServerFiles.h"
 #include "tests/machine/ShellRun.h"
 #include "tests/support/SandboxMachine.h"
@@ -25,90 +26,6 @@ using foundation::PlistValue;
 using testing::EndsWith;
 using testing::HasSubstr;
 using testing::Not;
-
-const std::string kConfiguration =
-    "/Library/Preferences/SystemConfiguration/com.apple.RemoteAccessServers.plist";
-const std::string kUsers = "/etc/ppp/users.plist";
-const std::string kChapSecrets = "/etc/ppp/chap-secrets";
-const std::string kLog = "/var/log/ppp/vpnd.log";
-const std::string kItemFolder = "/Library/StartupItems/VPN";
-const std::string kItemScript = kItemFolder + "/VPN";
-
-// The application's line that lists the daemon's process ids.
-const char* const kDaemonQuery = "ps -Ajc | grep vpnd | tr -s ' ' | cut -d ' ' -f 2";
-
-std::string contents(const std::string& path) {
-    return foundation::contentsOfFile(path).value_or("");
-}
-
-class SandboxTest : public testing::Test {
-  protected:
-    void SetUp() override {
-        const ::testing::AssertionResult inside = testsupport::insideSandboxMachine();
-        inSandbox = static_cast<bool>(inside);
-        ASSERT_TRUE(inside);
-        ASSERT_EQ(daemonQuery(), "") << "a daemon runs before the test";
-        std::filesystem::remove(kLog);
-    }
-
-    void TearDown() override {
-        if (!inSandbox) return;
-        for (const pid_t pid : daemonPids()) {
-            ::kill(pid, SIGKILL);
-            waitUntilGone(pid);
-        }
-    }
-
-    static void installServerFiles(const PlistValue::Dictionary& configuration) {
-        ASSERT_TRUE(foundation::writePropertyListToFile(configuration, kConfiguration));
-        ASSERT_TRUE(writeFile(kUsers, usersPropertyList()));
-        ASSERT_TRUE(writeFile(kChapSecrets, chapSecretsLine()));
-    }
-
-    // Installs the startup item as the application does: both resources copied into the item's
-    // folder, the script owned by root:wheel with mode 755.
-    static void installStartupItem() {
-        std::filesystem::create_directories(kItemFolder);
-        const auto overwrite = std::filesystem::copy_options::overwrite_existing;
-        std::filesystem::copy_file(BUNDLE_RESOURCES "/startupScript", kItemScript, overwrite);
-        std::filesystem::copy_file(BUNDLE_RESOURCES "/StartupParameters.plist",
-                                   kItemFolder + "/StartupParameters.plist", overwrite);
-        ASSERT_EQ(::chown(kItemScript.c_str(), 0, 0), 0);
-        ASSERT_EQ(::chmod(kItemScript.c_str(), 0755), 0);
-    }
-
-    static std::string daemonQuery() { return runShell(kDaemonQuery).output; }
-
-    static std::vector<pid_t> daemonPids() {
-        std::istringstream listed(daemonQuery());
-        std::vector<pid_t> pids;
-        for (pid_t pid = 0; listed >> pid;) pids.push_back(pid);
-        return pids;
-    }
-
-    // The one daemon that runs, checked to be named exactly vpnd; 0 when there is not exactly
-    // one.
-    static pid_t theDaemon() {
-        const std::string listed = daemonQuery();
-        if (!std::regex_match(listed, std::regex("[0-9]+\n"))) {
-            ADD_FAILURE() << "the daemon query lists \"" << listed << "\"";
-            return 0;
-        }
-        const pid_t pid = static_cast<pid_t>(std::stol(listed));
-        EXPECT_EQ(contents("/proc/" + std::to_string(pid) + "/comm"), "vpnd\n");
-        return pid;
-    }
-
-    static long countOf(const std::string& text, const std::string& part) {
-        long count = 0;
-        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-            ++count;
-        }
-        return count;
-    }
-
-    bool inSandbox = false;
-};
 
 TEST_F(SandboxTest, DaemonStartedInTheBackgroundDetachesServesAndDiesOnKill9) {
     installServerFiles(validConfiguration(kLog));
@@ -136,26 +53,6 @@ TEST_F(SandboxTest, DaemonStartedInTheBackgroundDetachesServesAndDiesOnKill9) {
     EXPECT_EQ(exitCode(runShell("kill -9  " + daemonQuery()).status), 0);
     EXPECT_TRUE(waitUntilGone(daemon)) << "still there after kill -9";
     EXPECT_EQ(daemonQuery(), "");
-}
-
-// How the machine stands while no daemon serves: the runtime folder, the L2TP filter and IPv4
-// forwarding.
-struct HostState {
-    bool runtimeFolder;
-    bool l2tpFilter;
-    std::string forwarding;
-    bool operator==(const HostState&) const = default;
-};
-
-void PrintTo(const HostState& state, std::ostream* out) {
-    *out << "{folder " << state.runtimeFolder << ", filter " << state.l2tpFilter << ", forwarding "
-         << state.forwarding << "}";
-}
-
-HostState hostState() {
-    return {std::filesystem::exists("/var/run/vpnd"),
-            runShell("nft list table inet l2tp_over_ipsec >/dev/null 2>&1").status == 0,
-            contents("/proc/sys/net/ipv4/ip_forward")};
 }
 
 TEST_F(SandboxTest, ServesWithItsDaemonsAndPutsTheMachineBackOnSigterm) {
@@ -227,10 +124,7 @@ TEST_F(SandboxTest, AStartThatFailsHalfwayLeavesTheMachineAsItWas) {
 TEST_F(SandboxTest, APortAlreadyTakenIsRefusedWithOneClearLine) {
     installServerFiles(validConfiguration(kLog));
     // A listener of the test's own on the PPTP port, for as long as the start takes.
-    const ShellRun start = runShell(
-        "python3 -c 'import socket,subprocess; s=socket.socket(); "
-        "s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); s.bind((\"0.0.0.0\", 1723)); "
-        "s.listen(); print(subprocess.run([\"/usr/sbin/vpnd\"]).returncode)'");
+    const ShellRun start = runDaemonWhilePortTaken("tcp", 1723);
     EXPECT_EQ(start.output, std::to_string(EX_CONFIG) + "\n");
     EXPECT_THAT(contents(kLog),
                 HasSubstr("]: cannot start: TCP port 1723 (PPTP) is already taken\n"));

@@ -57,14 +57,17 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"up L2TP ppp0 192.0.2.10 10.0.0.20 6", std::nullopt},
         RecordCase{"up L2TP ppp0 192.0.2.10 10.0.0.20 zz", std::nullopt}));
 
-// The generated hook, run as pppd runs it, writes the record the daemon turns into its line;
-// an account name that looks like shell or like a second record stays one account.
-TEST(SessionHookTest, TheHookPppdRunsWritesTheRecordOfTheSession) {
+// The generated hook, run as pppd runs it, writes the record the daemon turns into its line,
+// for any account name: one that looks like shell or like a second record stays one account, and
+// one with a repeated 16-byte run keeps every byte (od would print such a run as "*").
+class SessionHookTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(SessionHookTest, TheHookPppdRunsWritesTheRecordOfTheSession) {
     testsupport::TemporaryFolder folder;
     const vpnd::RuntimeLayout layout{folder.path()};
     const std::string hook = folder / "ip-up";
     std::ofstream(hook) << vpnd::sessionHookScript(layout, "up", "PPTP");
-    const std::string account = "bob \"$(id)\"\nup L2TP ppp9 1.2.3.4 5.6.7.8 61";
+    const std::string& account = GetParam();
     ASSERT_EQ(::setenv("PEERNAME", account.c_str(), 1), 0);
     const std::string command =
         "sh " + exec::shellQuote(hook) + " ppp2 /dev/pts/3 115200 10.0.0.20 10.0.0.26 198.51.100.7";
@@ -79,9 +82,16 @@ TEST(SessionHookTest, TheHookPppdRunsWritesTheRecordOfTheSession) {
                   vpnd::quotedAccount(account));
 }
 
+INSTANTIATE_TEST_SUITE_P(Accounts, SessionHookTest,
+                         testing::Values("bob \"$(id)\"\nup L2TP ppp9 1.2.3.4 5.6.7.8 61",
+                                         std::string(48, 'a') + "-road-warrior"),
+                         [](const auto& info) {
+                             return info.index == 0 ? "ShellAndASecondRecord" : "ARepeatedRun";
+                         });
+
 // The hook charon runs for an IKEv2 tunnel, with the environment charon gives it: up and down
 // give the records of one session; other verbs (a host-to-host tunnel, IPv6) give none.
-TEST(SessionHookTest, TheHookCharonRunsWritesTheRecordsOfIkev2Sessions) {
+TEST(Ikev2SessionHookTest, TheHookCharonRunsWritesTheRecordsOfIkev2Sessions) {
     testsupport::TemporaryFolder folder;
     const vpnd::RuntimeLayout layout{folder.path()};
     const auto recordOf = [&](const std::optional<std::string>& account, const char* verb) {

@@ -13,6 +13,7 @@ machine="$scratch/machine"
 
 clean_up() {
     "$sandbox" "$machine" stop 2>/dev/null || true
+    ! mountpoint -q "$scratch" || umount -l "$scratch"
     rm -rf "$scratch"
 }
 trap clean_up EXIT
@@ -217,6 +218,67 @@ check_boot_runs_startup_items() {
     sandbox stop
     sandbox start
     expect_eq "$(inside cat /var/log/boots | tr '\n' ' ')" "boot boot " "the boots after a reboot"
+}
+
+# A machine folder, and a checkout with the machine's programs, on a file system of their own: a
+# tmpfs over this check's folder, mounted in a mount namespace of the check's own, which the host
+# never sees. The machine's root shows only the host's root file system.
+check_boots_from_another_file_system() {
+    if [[ -z ${QUILLON_CHECK_OWN_MOUNTS:-} ]]; then
+        clean_up
+        trap - EXIT
+        QUILLON_CHECK_OWN_MOUNTS=yes exec unshare --mount --propagation private -- "$0" \
+            boots_from_another_file_system
+    fi
+    mount -t tmpfs -o mode=0700 tmpfs "$scratch"
+    expect_eq "$(findmnt -n -o FSTYPE "$scratch")" tmpfs "the machine folder's file system"
+    local checkout="$scratch/checkout" program
+    mkdir -p "$checkout/scripts" "$checkout/resources" "$checkout/build"
+    cp "$sandbox" "$checkout/scripts/sandbox"
+    cp -R "$repo/resources/polkit" "$checkout/resources/"
+    export QUILLON_STARTUP_ITEMS="$here/boot-recorder.sh"
+    for program in QUILLON_SANDBOX_INIT QUILLON_VPND QUILLON_STARTUP_ITEMS \
+        QUILLON_PRIVILEGED_HELPER; do
+        cp "${!program}" "$checkout/build/"
+        export "$program=$checkout/build/$(basename "${!program}")"
+    done
+    sandbox="$checkout/scripts/sandbox"
+
+    sandbox start
+    expect_eq "$(inside cat /proc/1/comm)" sandbox-init "the machine's PID 1"
+    expect_eq "$(inside cat /var/log/boots)" boot "the boots recorded by the startup items"
+    expect_eq "$(inside sh -c 'sha256sum </usr/sbin/vpnd')" "$(sha256sum <"$QUILLON_VPND")" \
+        "the machine's VPN daemon"
+    inside test -f /usr/share/polkit-1/actions/com.vpnquillon.privileged-helper.policy ||
+        fail "no polkit action in the machine"
+    inside sh -c 'echo kept >/etc/ppp/marker'
+    expect_eq "$(cat "$machine/upper/etc/ppp/marker")" kept "a write inside, in the machine's folder"
+    sandbox stop
+    sandbox start
+    expect_eq "$(inside cat /etc/ppp/marker)" kept "the write after a reboot"
+}
+
+# The application where a Mac keeps it, for a user of the machine, though its bundle lies below a
+# folder only root may enter (as a checkout under a folder of mktemp -d does).
+check_application_for_every_user() {
+    local private="$scratch/private" bundle="$scratch/private/VPN Quillon.app"
+    local installed="/Applications/VPN Quillon.app"
+    mkdir -m 0700 "$private"
+    mkdir -p "$bundle/Contents/MacOS" "$bundle/Contents/Resources"
+    echo layout >"$bundle/Contents/Resources/MainWindow.ui"
+    printf '#!/bin/sh\necho launched\n' >"$bundle/Contents/MacOS/VPN Quillon"
+    chmod 0755 "$bundle/Contents/MacOS/VPN Quillon"
+    QUILLON_APPLICATION=$bundle sandbox start
+    as_nobody() { inside setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$@"; }
+    expect_eq "$(as_nobody cat "$installed/Contents/Resources/MainWindow.ui")" layout \
+        "the layout, read by a user"
+    expect_eq "$(as_nobody "$installed/Contents/MacOS/VPN Quillon")" launched \
+        "the application, run by a user"
+    echo rebuilt >"$bundle/Contents/Resources/MainWindow.ui"
+    expect_eq "$(as_nobody cat "$installed/Contents/Resources/MainWindow.ui")" rebuilt \
+        "the layout after a rebuild"
+    expect_eq "$(status_of inside touch "$installed/Contents/Resources/written" 2>/dev/null)" 1 \
+        "a write into the application from inside"
 }
 
 check=${1:-}
