@@ -135,6 +135,37 @@ TEST_F(Sheet, SaysWhyAProfileCouldNotBeSaved) {
               "Could not save the profile as “" + path + "”: No such file or directory");
 }
 
+// The profile's identifier, by which a client replaces the profile it has installed.
+std::string savedProfileIdentifier(ClientSetupSheet& sheet, const std::string& path) {
+    if (!sheet.saveProfileTo(QString::fromStdString(path))) return "<not saved>";
+    const auto profile = foundation::dictionaryWithContentsOfFile(path).value_or(
+        foundation::PlistValue::Dictionary{});
+    const foundation::PlistValue* identifier =
+        foundation::valueAtKeyPath(profile, {"PayloadIdentifier"});
+    return identifier != nullptr && identifier->asString() != nullptr ? *identifier->asString()
+                                                                      : "<none>";
+}
+
+// Saved again for the same server and account, a profile replaces the installed one; for another
+// account or server it is one more profile beside it.
+TEST_F(Sheet, TheProfileIdentifierStandsForTheServerAndTheAccount) {
+    testsupport::TemporaryFolder folder;
+    const std::string first = savedProfileIdentifier(*sheet, folder / "first.mobileconfig");
+    EXPECT_THAT(first, testing::StartsWith("com.vpnquillon.VPNQuillon.client."));
+    EXPECT_EQ(savedProfileIdentifier(*sheet, folder / "again.mobileconfig"), first);
+
+    SavedServer otherAccount = kSaved;
+    otherAccount.account = "bob";
+    auto* otherAccountSheet =
+        new ClientSetupSheet(window, otherAccount, "203.0.113.5", {"192.168.1.2", "203.0.113.5"},
+                             "com.vpnquillon.VPNQuillon");
+    EXPECT_NE(savedProfileIdentifier(*otherAccountSheet, folder / "account.mobileconfig"), first);
+
+    named<QComboBox>("Server address").setCurrentText("192.168.1.2");
+    ASSERT_EQ(sheet->connection().serverAddress, "192.168.1.2");
+    EXPECT_NE(savedProfileIdentifier(*sheet, folder / "server.mobileconfig"), first);
+}
+
 TEST(SheetWithNothingSaved, SaysSoAndOffersNoSetup) {
     QMainWindow window;
     auto* sheet = new ClientSetupSheet(window, SavedServer{}, "", {}, "com.vpnquillon.VPNQuillon");
