@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "exec/privileged-helper/Channel.h"
+#include "exec/privileged-helper/DefaultProcessState.h"
 #include "exec/privileged-helper/ToolLaunch.h"
 
 namespace {
@@ -40,6 +41,7 @@ int main() {
                    stderr);
         return 2;
     }
+    exec::helper::takeTheMachinesDefaults();
     constexpr int channel = STDIN_FILENO;
     if (!exec::helper::sendReply(channel, 0, -1)) return 1;
     while (auto request = exec::helper::receiveRequest(channel)) {
