@@ -1,12 +1,9 @@
 // The tools that the privileged helper starts take nothing of the application's process state:
 // not its umask (with 000 a folder made by root would be writable by everyone), not its lowered
 // resource limits, not its niceness or scheduling class.
-#include <grp.h>
 #include <sched.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -15,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "exec/privileged-helper/Channel.h"
+#include "tests/auth/HelperProcess.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace {
@@ -27,11 +24,7 @@ namespace {
 class HelperStartedFromALoweredApplication : public ::testing::Test {
   protected:
     void SetUp() override {
-        int ends[2];
-        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
-        helper_ = ::fork();
-        ASSERT_GE(helper_, 0);
-        if (helper_ == 0) {
+        ASSERT_TRUE(helper.start({}, [] {
             ::umask(0);
             rlimit small{};
             rlimit fewFiles{};
@@ -40,43 +33,18 @@ class HelperStartedFromALoweredApplication : public ::testing::Test {
             small.rlim_cur = 1 << 20;
             fewFiles.rlim_cur = 64;
             const sched_param none{};
-            if (::setrlimit(RLIMIT_FSIZE, &small) != 0 ||
-                ::setrlimit(RLIMIT_NOFILE, &fewFiles) != 0 ||
-                ::setpriority(PRIO_PROCESS, 0, 10) != 0 ||
-                ::sched_setscheduler(0, SCHED_BATCH, &none) != 0 ||
-                ::dup2(ends[1], STDIN_FILENO) < 0 || ::dup2(ends[1], STDOUT_FILENO) < 0) {
-                ::_exit(126);
-            }
-            ::execl(QUILLON_PRIVILEGED_HELPER, QUILLON_PRIVILEGED_HELPER, nullptr);
-            ::_exit(127);
-        }
-        ::close(ends[1]);
-        channel_ = ends[0];
-        const auto greeting = exec::helper::receiveReply(channel_);
-        ASSERT_TRUE(greeting.has_value()) << "the helper did not start";
+            return ::setrlimit(RLIMIT_FSIZE, &small) == 0 &&
+                   ::setrlimit(RLIMIT_NOFILE, &fewFiles) == 0 &&
+                   ::setpriority(PRIO_PROCESS, 0, 10) == 0 &&
+                   ::sched_setscheduler(0, SCHED_BATCH, &none) == 0;
+        })) << "the helper did not start";
     }
 
-    void TearDown() override {
-        if (channel_ >= 0) ::close(channel_);
-        if (helper_ > 0) ::waitpid(helper_, nullptr, 0);
-    }
-
-    // The tool's standard output, read to its end.
     std::string run(const std::vector<std::string>& toolAndArguments) {
-        if (!exec::helper::sendRequest(channel_, toolAndArguments)) return "<not sent>";
-        const auto reply = exec::helper::receiveReply(channel_);
-        if (!reply || reply->outputFd < 0) return "<not started>";
-        std::string output;
-        char buffer[512];
-        for (ssize_t count; (count = ::read(reply->outputFd, buffer, sizeof buffer)) > 0;) {
-            output.append(buffer, static_cast<std::size_t>(count));
-        }
-        ::close(reply->outputFd);
-        return output;
+        return helper.run(toolAndArguments);
     }
 
-    pid_t helper_ = -1;
-    int channel_ = -1;
+    authtest::HelperProcess helper;
 };
 
 // What the machine starts its own processes with, its init's soft limit, as far as the hard limit
