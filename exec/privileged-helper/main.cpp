@@ -36,8 +36,6 @@ bool onPrivateChannel() {
            address.ss_family == AF_UNIX;
 }
 
-}  // namespace
-
 // A right unused for this long ends: the helper leaves, and the application's next administrator
 // run asks for an administrator's password again. Five minutes, as an administrator's right
 // lasts on a Mac.
@@ -61,6 +59,8 @@ bool requestArrives(int channel, int seconds) {
     } while (ready < 0 && errno == EINTR);
     return ready != 0;
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (!onPrivateChannel()) {
