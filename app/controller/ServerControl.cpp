@@ -78,11 +78,16 @@ int VPN_VantorelAppDelegate::killVPND() {
     const std::optional<std::string> listing = runAsRoot(kDaemonQuery);
     if (!listing || listing->empty()) return 1;
 
-    // Any user can shape the process list, so only plain process ids may reach the shell.
-    const ProcessIds ids = keepProcessIds(*listing);
+    // Any user can shape the process list, so only plain process ids may reach the shell, and
+    // only those of the daemon itself are killed.
+    const ProcessIds ids = keepProcessIds(*listing, services_.isDaemonProcess);
     if (ids.dropped > 0) {
         foundation::systemLog("Ignored " + std::to_string(ids.dropped) +
                               " line(s) of the process list that are not process ids");
+    }
+    if (!ids.leftAlone.empty()) {
+        foundation::systemLog("Left alone process(es) " + ids.leftAlone +
+                              ", named like the daemon but not root's /usr/sbin/vpnd");
     }
     if (ids.words.empty()) return 1;
 

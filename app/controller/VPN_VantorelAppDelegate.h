@@ -1,9 +1,12 @@
 // The window's controller and the application's delegate: every operation of the window.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "app/controller/DaemonProcess.h"
 #include "app/toolkit/AlertPanel.h"
 #include "app/toolkit/Button.h"
 #include "app/toolkit/ImageView.h"
@@ -22,6 +25,8 @@ struct ControllerServices {
     toolkit::Workspace& workspace;
     foundation::UserDefaults& defaults;
     const foundation::Bundle& bundle;
+    // Whether a process that the daemon query lists is the daemon.
+    std::function<bool(std::string_view processId)> isDaemonProcess = isRootsDaemonProcess;
 };
 
 class VPN_VantorelAppDelegate {

@@ -103,7 +103,8 @@ void PrintTo(const FieldCase& field, std::ostream* out) { *out << field.name; }
 
 class FieldText : public DnsAddOnLines, public testing::WithParamInterface<FieldCase> {};
 
-TEST_P(FieldText, IsOneOperandOfEchoAsTyped) {
+// Only an address reaches the zone; anything else leaves the record as an empty field does.
+TEST_P(FieldText, ReachesTheZoneOnlyAsAnAddress) {
     harness.layout.myComputerIP.setStringValue(GetParam().text);
     harness.layout.myComputerIP.setEnabled(GetParam().enabled);
 
@@ -112,13 +113,20 @@ TEST_P(FieldText, IsOneOperandOfEchoAsTyped) {
     EXPECT_EQ(authorization.shellLines().at(3), appendLine(GetParam().quotedRecord));
 }
 
+const std::string kNoAddress = "'ns\t\tA\t'";
+
 INSTANTIATE_TEST_SUITE_P(
     Texts, FieldText,
-    testing::Values(FieldCase{"Empty", "", "'ns\t\tA\t'"},
-                    FieldCase{"SingleQuote", "it's", "'ns\t\tA\tit'\\''s'"},
-                    FieldCase{"ShellCharacters", "a b$HOME;`id`\"", "'ns\t\tA\ta b$HOME;`id`\"'"},
-                    FieldCase{"DisabledWhileTheDaemonRuns", "192.0.2.7", "'ns\t\tA\t192.0.2.7'",
-                              false}),
+    testing::Values(
+        FieldCase{"Empty", "", kNoAddress}, FieldCase{"Address", "10.0.8.1", "'ns\t\tA\t10.0.8.1'"},
+        FieldCase{"LineBreakThenInclude", "192.0.2.53\n$INCLUDE /etc/shadow", kNoAddress},
+        FieldCase{"SingleQuote", "it's", kNoAddress},
+        FieldCase{"ShellCharacters", "a b$HOME;`id`\"", kNoAddress},
+        FieldCase{"TrailingBlank", "192.0.2.53 ", kNoAddress},
+        FieldCase{"ShortForm", "10.1", kNoAddress},
+        FieldCase{"LeadingZero", "10.0.8.01", kNoAddress},
+        FieldCase{"IPv6", "2001:db8::1", kNoAddress},
+        FieldCase{"DisabledWhileTheDaemonRuns", "192.0.2.7", "'ns\t\tA\t192.0.2.7'", false}),
     [](const testing::TestParamInfo<FieldCase>& info) { return info.param.name; });
 
 struct HostNameCase {
