@@ -71,10 +71,11 @@ int exitStatusOf(pid_t child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// A folder that the other user may write into, as a shared temporary folder is.
+// The instance claims only a private folder; each case opens it to the other user for the moment
+// an attacker who got in would have, so that the checks on the socket's peer are what holds.
 class SingleInstanceInASharedFolder : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0); }
+    void openFolder(mode_t mode) { ASSERT_EQ(::chmod(folder.path().c_str(), mode), 0); }
 
     testsupport::TemporaryFolder folder;
     toolkit::SingleInstance instance{QString::fromStdString(folder.path())};
@@ -82,6 +83,7 @@ class SingleInstanceInASharedFolder : public ::testing::Test {
 
 TEST_F(SingleInstanceInASharedFolder, AnInstanceOfAnotherUserIsNotHandedOverTo) {
     const std::string socket = instance.socketPath().toStdString();
+    openFolder(0777);
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t other = testsupport::startAsNobody([&] {
@@ -96,6 +98,7 @@ TEST_F(SingleInstanceInASharedFolder, AnInstanceOfAnotherUserIsNotHandedOverTo) 
     if (!served) ::kill(other, SIGKILL);
     ASSERT_TRUE(served) << "the other user could not serve the socket";
 
+    openFolder(0700);
     EXPECT_TRUE(instance.claim()) << "handed over to another user's instance";
 
     ::kill(other, SIGKILL);
@@ -111,6 +114,7 @@ TEST_F(SingleInstanceInASharedFolder, ALaunchOfAnotherUserIsNotObeyed) {
     instance.onHandover([&] { ++handovers; });
     ASSERT_TRUE(instance.claim());
     const std::string socket = instance.socketPath().toStdString();
+    openFolder(0711);
     ASSERT_EQ(::chmod(socket.c_str(), 0666), 0);
 
     int answer[2];
