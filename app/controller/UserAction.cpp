@@ -45,8 +45,8 @@ std::string oneLine(std::string line) {
     return "[" + line + "]";
 }
 
-constexpr const char* kRefused = "the administrator's name or password was not accepted.";
-constexpr const char* kNotRun = "an administrator command could not be run.";
+constexpr const char* kRefused = "the administrator's name or password was not accepted";
+constexpr const char* kNotRun = "an administrator command could not be run";
 
 }  // namespace
 
@@ -116,5 +116,5 @@ UserAction::Report UserAction::report() const {
     const char* why = status == exec::errAuthorizationDenied ? kRefused : kNotRun;
     return {{plan_.name + " ended: " + why + " (status " + std::to_string(status) + "); " +
              linesAlreadyRun()},
-            plan_.notDone + ": " + why + partsDoneAndNot()};
+            plan_.notDone + ": " + why + "." + partsDoneAndNot()};
 }

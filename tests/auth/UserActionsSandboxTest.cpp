@@ -161,7 +161,7 @@ std::vector<ActionCase> actionCases() {
            "Save Settings was cancelled at the administrator dialog; administrator lines already "
            "run: [/bin/cp -f "},
           {Answer::Refuse, 1, 0, "000", "The settings were not installed" + kRefused,
-           "Save Settings ended: the administrator's name or password was not accepted."},
+           "Save Settings ended: the administrator's name or password was not accepted (status"},
           {Answer::Grant, 1, 6, "111", "", "Config written successfully"}}},
         {"StartServer",
          removeEverything,
@@ -178,7 +178,7 @@ std::vector<ActionCase> actionCases() {
            "Start Server was cancelled at the administrator dialog; administrator lines already "
            "run: [/bin/cp -f "},
           {Answer::Refuse, 1, 0, "00000", "The server was not started" + kRefused,
-           "Start Server ended: the administrator's name or password was not accepted."},
+           "Start Server ended: the administrator's name or password was not accepted (status"},
           {Answer::Grant, 1, 13, "11111", "", "Config written successfully"}}},
         {"StopServer",
          startTheServerAsRoot,
@@ -192,7 +192,7 @@ std::vector<ActionCase> actionCases() {
            "Stop Server was cancelled at the administrator dialog; administrator lines already "
            "run: [rm -Rf /Library/StartupItems/VPN]"},
           {Answer::Refuse, 1, 0, "111", "The server was not stopped" + kRefused,
-           "Stop Server ended: the administrator's name or password was not accepted."},
+           "Stop Server ended: the administrator's name or password was not accepted (status"},
           {Answer::Grant, 1, 4, "000", "", "kill -9  "}}},
         {"InstallDnsAddOn",
          removeEverything,
@@ -215,7 +215,7 @@ std::vector<ActionCase> actionCases() {
            "lines already run: [/usr/bin/tar -C /usr/local -xjf "},
           {Answer::Refuse, 1, 0, "00", "The DNS add-on was not installed" + kRefused,
            "Install the DNS Add-on ended: the administrator's name or password was not "
-           "accepted."},
+           "accepted (status"},
           {Answer::Grant, 1, 5, "11", "", ""}}},
     };
 }
