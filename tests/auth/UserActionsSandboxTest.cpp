@@ -71,6 +71,8 @@ class WatchedAuthorization final : public exec::AuthorizationServices {
     int loseTheRightBeforeLine = 0;  // 1 for the first line; 0 keeps the right
     int lines = 0;
     int linesRun = 0;
+    // False when the helper was gone before it was killed: its kill line asked again.
+    bool rightTakenAway = false;
 
   private:
     // The shell's parent is the helper that holds the right.
@@ -80,7 +82,8 @@ class WatchedAuthorization final : public exec::AuthorizationServices {
             exec::runShellLineWithPrivileges(inner_, authorization,
                                              "printf %s $PPID; kill -9 $PPID", status)
                 .value_or("");
-        for (int tenths = 0; tenths < 100 && !helper.empty() && processExists(helper); ++tenths)
+        rightTakenAway = status == exec::errAuthorizationSuccess && !helper.empty();
+        for (int tenths = 0; tenths < 100 && rightTakenAway && processExists(helper); ++tenths)
             ::usleep(100'000);
     }
 
@@ -261,6 +264,9 @@ Observations sendAsTheAdministrator(const ActionCase& action, Answer answer) {
         prompt.answers = answersFor(answer);
         action.send(app);
         seen["dialogs"] = std::to_string(prompt.asks);
+        if (answer == Answer::CancelAtALaterLine) {
+            seen["right-taken-away"] = watched.rightTakenAway ? "yes" : "no";
+        }
         seen["lines-run"] = std::to_string(watched.linesRun);
         std::string alerts;
         for (const auto& alert : app.alerts.shown()) alerts += alert.message + "|";
@@ -291,6 +297,10 @@ TEST_P(UserActionsInSandbox, EachAnswerAsksOnceAndEndsTheActionAsTheUserChose) {
         const Observations seen = sendAsTheAdministrator(action, row.answer);
 
         ASSERT_EQ(seen.count("failure"), 0u) << seen.at("failure");
+        if (row.answer == Answer::CancelAtALaterLine) {
+            ASSERT_EQ(seen.at("right-taken-away"), "yes")
+                << "the helper ended by itself before the line that was to lose the right";
+        }
         EXPECT_EQ(seen.at("dialogs"), std::to_string(row.dialogs));
         EXPECT_EQ(seen.at("lines-run"), std::to_string(row.linesRun));
         EXPECT_EQ(action.state(), row.state) << "before: " << stateBefore;
