@@ -7,9 +7,9 @@ namespace {
 const char* partName(ActionPart part) {
     switch (part) {
         case ActionPart::UsersPlist:
-            return "the VPN account in /etc/ppp/users.plist";
+            return "the account file users.plist";
         case ActionPart::ChapSecrets:
-            return "the VPN account in /etc/ppp/chap-secrets";
+            return "the account file chap-secrets";
         case ActionPart::ServerConfiguration:
             return "the server configuration";
         case ActionPart::StartupItem:
@@ -99,7 +99,7 @@ std::string UserAction::partsDoneAndNot() const {
     std::vector<std::string> notDone;
     const auto from = std::find(plan_.parts.begin(), plan_.parts.end(), stoppedAt);
     for (auto part = from; part != plan_.parts.end(); ++part) notDone.emplace_back(partName(*part));
-    return " Done: " + joined(done, "; ") + ". Not done: " + joined(notDone, "; ") + ".";
+    return "\n\nDone: " + joined(done, "; ") + ".\nNot done: " + joined(notDone, "; ") + ".";
 }
 
 UserAction::Report UserAction::report() const {

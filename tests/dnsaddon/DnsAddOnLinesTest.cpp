@@ -185,8 +185,8 @@ TEST_F(DnsAddOnLines, ARefusalAtTheHostNameEndsTheInstallAndTellsWhatWasDone) {
     ASSERT_EQ(harness.alerts.shown().size(), 1u);
     EXPECT_EQ(harness.alerts.shown()[0].message,
               "The DNS add-on was not installed: the administrator's name or password was not "
-              "accepted. Done: the DNS add-on's files. Not done: this machine's records in the "
-              "add-on's zone.");
+              "accepted.\n\nDone: the DNS add-on's files.\nNot done: this machine's records in "
+              "the add-on's zone.");
 }
 
 // A dismissed dialog ends the action at its first line: nothing else is tried, nothing is shown,

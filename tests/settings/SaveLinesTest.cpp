@@ -347,16 +347,16 @@ INSTANTIATE_TEST_SUITE_P(
                   5,
                   exec::errAuthorizationDenied,
                   {"The settings were not installed: the administrator's name or password was "
-                   "not accepted. Done: the VPN account in /etc/ppp/users.plist; the VPN account "
-                   "in /etc/ppp/chap-secrets. Not done: the server configuration."},
+                   "not accepted.\n\nDone: the account file users.plist; the account file "
+                   "chap-secrets.\nNot done: the server configuration."},
                   {"Save Settings ended: the administrator's name or password was not accepted "
                    "(status -60005); administrator lines already run: [/bin/cp -f '"}},
         EndedSave{"NotRunAtChapSecrets",
                   3,
                   exec::errAuthorizationToolExecuteFailure,
-                  {"The settings were not installed: an administrator command could not be run. "
-                   "Done: the VPN account in /etc/ppp/users.plist. Not done: the VPN account in "
-                   "/etc/ppp/chap-secrets; the server configuration."},
+                  {"The settings were not installed: an administrator command could not be run."
+                   "\n\nDone: the account file users.plist.\nNot done: the account file "
+                   "chap-secrets; the server configuration."},
                   {"Save Settings ended: an administrator command could not be run (status "
                    "-60031); administrator lines already run: [/bin/cp -f '"}}),
     [](const testing::TestParamInfo<EndedSave>& info) { return info.param.name; });
