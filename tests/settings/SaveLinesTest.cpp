@@ -351,6 +351,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "chap-secrets.\nNot done: the server configuration."},
                   {"Save Settings ended: the administrator's name or password was not accepted "
                    "(status -60005); administrator lines already run: [/bin/cp -f '"}},
+        EndedSave{"UnavailableAtTheFirstLine",
+                  1,
+                  exec::errAuthorizationInternal,
+                  {},
+                  {"Save Settings ended: administrator rights are unavailable; no administrator "
+                   "line had run"}},
         EndedSave{"NotRunAtChapSecrets",
                   3,
                   exec::errAuthorizationToolExecuteFailure,
