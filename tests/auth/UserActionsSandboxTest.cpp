@@ -146,6 +146,9 @@ void startTheServerAsRoot() {
     root.createAuthorization();
     root.fill(testsupport::validSettingsForm());
     root.controller.startupItem(nullptr);
+    // Up and serving, so that nothing of its start is still under way when the row begins.
+    testsupport::runCommand("for tenth in $(seq 300); do grep -qE ' running$|cannot start' " +
+                            std::string(kDaemonLog) + " && break; sleep 0.1; done");
 }
 
 const std::string kRefused = ": the administrator's name or password was not accepted.";
