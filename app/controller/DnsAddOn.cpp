@@ -44,15 +44,23 @@ std::string appendToZoneFile(const std::string& zoneLine) {
 }  // namespace
 
 void VPN_VantorelAppDelegate::useWABAction(toolkit::Sender) {
-    if (useWABButton->state() != toolkit::NSOnState) {
-        runAsRoot("/bin/rm -rf /usr/local/vpndns");
-        return;
-    }
-    // Every line runs whatever became of the one before it.
-    const std::string archive = services_.bundle.resourcePath() + "/vpndns.bgz";
-    runAsRoot("/usr/bin/tar -C /usr/local -xjf " + exec::shellQuote(archive));
-    runAsRoot("/usr/sbin/chown -R root:wheel /usr/local/vpndns");
-    const auto hostName = shortHostName(runAsRoot("/bin/hostname -s"));
-    runAsRoot(appendToZoneFile("ns\t\tA\t" + zoneAddress(myComputerIP->stringValue())));
-    runAsRoot(appendToZoneFile(aliasRecord(hostName)));
+    const bool install = useWABButton->state() == toolkit::NSOnState;
+    performUserAction(install ? kInstallDnsAddOnAction : kRemoveDnsAddOnAction, [this, install] {
+        if (!install) {
+            beginPart(ActionPart::AddOnRemoval);
+            runAsRoot("/bin/rm -rf /usr/local/vpndns");
+        } else {
+            // Every line runs whatever became of the one before it, until a dialog ends the action.
+            const std::string archive = services_.bundle.resourcePath() + "/vpndns.bgz";
+            beginPart(ActionPart::AddOnFiles);
+            runAsRoot("/usr/bin/tar -C /usr/local -xjf " + exec::shellQuote(archive));
+            runAsRoot("/usr/sbin/chown -R root:wheel /usr/local/vpndns");
+            beginPart(ActionPart::AddOnRecords);
+            const auto hostName = shortHostName(runAsRoot("/bin/hostname -s"));
+            runAsRoot(appendToZoneFile("ns\t\tA\t" + zoneAddress(myComputerIP->stringValue())));
+            runAsRoot(appendToZoneFile(aliasRecord(hostName)));
+        }
+        // The checkbox keeps the click only when the action was carried out.
+        if (userActionEnded()) showDnsAddOnState();
+    });
 }

@@ -28,6 +28,10 @@ void VPN_VantorelAppDelegate::setState() {
           static_cast<toolkit::TextField*>(sharedSecret), myComputerIP}) {
         field->setEnabled(!running);
     }
+    showDnsAddOnState();
+}
+
+void VPN_VantorelAppDelegate::showDnsAddOnState() {
     useWABButton->setState(foundation::fileExistsAtPath(kDnsAddOnFolder) ? toolkit::NSOnState
                                                                          : toolkit::NSOffState);
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/controller/DaemonProcess.h"
+#include "app/controller/UserAction.h"
 #include "app/toolkit/AlertPanel.h"
 #include "app/toolkit/Button.h"
 #include "app/toolkit/ImageView.h"
@@ -98,7 +99,17 @@ class VPN_VantorelAppDelegate {
     void showDonationReminder();
     void showVersion();
     bool daemonOutlivesTheKill();
+    void showDnsAddOnState();
+
+    // Runs `body` as one user action: its administrator lines share one answer of the dialog, and
+    // its end is logged and, when something was not done, told in one alert.
+    void performUserAction(const UserActionPlan& plan, const std::function<void()>& body);
+    // Within a user action, the lines that follow belong to `part`.
+    void beginPart(ActionPart part);
+    // True when the current user action was ended by its administrator dialog or a failed run.
+    bool userActionEnded() const;
 
     ControllerServices services_;
     toolkit::Window* window_ = nullptr;
+    std::optional<UserAction> userAction_;
 };
