@@ -25,7 +25,7 @@ constexpr int kShownLines = 10000;
 // Of a longer line the window shows this many bytes, so that what it holds stays bounded.
 constexpr std::size_t kShownLineBytes = 2048;
 // How much of the log's older part is read for sessions at each turn of the event loop.
-constexpr std::size_t kOlderChunk = 1024 * 1024;
+constexpr std::size_t kOlderChunk = 256 * 1024;
 // The watcher tells of a change at once; the poll catches what it cannot see.
 constexpr int kPollMilliseconds = 500;
 // A log written to in a burst is read at most this often.
