@@ -238,6 +238,8 @@ struct TailCase {
     int count;
 };
 
+void PrintTo(const TailCase& tail, std::ostream* out) { *out << tail.name; }
+
 class LogTail : public LogWindow, public testing::WithParamInterface<TailCase> {};
 
 TEST_P(LogTail, StartsAtTheFirstLineThatBeginsInsideTheLast64KiB) {
@@ -290,6 +292,8 @@ struct HostileAccountCase {
     std::string inLog;
     std::string shown;
 };
+
+void PrintTo(const HostileAccountCase& account, std::ostream* out) { *out << account.name; }
 
 class HostileAccount : public LogWindow, public testing::WithParamInterface<HostileAccountCase> {};
 

@@ -13,6 +13,8 @@ struct ShownCase {
     std::string shown;
 };
 
+void PrintTo(const ShownCase& shown, std::ostream* out) { *out << shown.name; }
+
 class Shown : public testing::TestWithParam<ShownCase> {};
 
 TEST_P(Shown, EscapesExactlyWhatCouldBreakOrTurnALine) {

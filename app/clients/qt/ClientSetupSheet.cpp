@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -23,6 +24,7 @@
 #include <cstring>
 
 #include "app/clients/ManualSetup.h"
+#include "app/clients/ServerAddress.h"
 #include "app/clients/WindowsSetup.h"
 
 namespace clients {
@@ -61,6 +63,22 @@ QLineEdit* readOnlyField(const QString& text, const QString& accessibleName, QWi
     return field;
 }
 
+// A read-only box for a command line, `lines` lines high (and a scroll bar). Word wrapping would
+// break after a hyphen, inside a parameter's name: each line stays whole, and scrolls.
+QPlainTextEdit* commandBox(const QString& accessibleName, int lines, QWidget* parent) {
+    auto* box = new QPlainTextEdit(parent);
+    box->setReadOnly(true);
+    box->setAccessibleName(accessibleName);
+    box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    box->setLineWrapMode(QPlainTextEdit::NoWrap);
+    box->setFixedHeight(box->fontMetrics().lineSpacing() * lines +
+                        box->horizontalScrollBar()->sizeHint().height() + 12);
+    return box;
+}
+
+// The statements of a line, each on a line of its own: PowerShell runs them the same way.
+QString statementPerLine(const std::string& line) { return qt(line).replace("; ", ";\n"); }
+
 QString uuidText() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
 
 // A file name for the profile that keeps to one folder.
@@ -77,8 +95,11 @@ QString profileFileName(const std::string& name) {
 ClientSetupSheet::ClientSetupSheet(QWidget& window, SavedServer saved,
                                    const std::string& defaultAddress,
                                    const std::vector<std::string>& addresses,
-                                   std::string bundleIdentifier)
-    : QDialog(&window), saved_(std::move(saved)), bundleIdentifier_(std::move(bundleIdentifier)) {
+                                   std::string bundleIdentifier, foundation::UserDefaults* defaults)
+    : QDialog(&window),
+      saved_(std::move(saved)),
+      bundleIdentifier_(std::move(bundleIdentifier)),
+      defaults_(defaults) {
     setObjectName("clientSetupSheet");
     setWindowTitle("Set Up a Client");
     setWindowModality(Qt::WindowModal);
@@ -120,6 +141,9 @@ ClientSetupSheet::ClientSetupSheet(QWidget& window, SavedServer saved,
         this);
     pptp->setAccessibleName("PPTP warning");
     layout->addWidget(pptp);
+    copyResult_ = plainLabel("", this);
+    copyResult_->setAccessibleName("Copy result");
+    layout->addWidget(copyResult_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setAccessibleName("Close");
@@ -149,22 +173,29 @@ QFormLayout* ClientSetupSheet::buildServerForm(const std::string& defaultAddress
     address_->setAccessibleName("Server address");
     address_->setToolTip("The address or host name clients reach this server at");
     address_->setInsertPolicy(QComboBox::NoInsert);
-    if (!defaultAddress.empty()) address_->addItem(qt(defaultAddress));
-    for (const std::string& address : addresses) {
-        if (address != defaultAddress) address_->addItem(qt(address));
+    const std::string remembered =
+        defaults_ != nullptr ? defaults_->stringForKey(kAddressKey).value_or("") : "";
+    std::vector<std::string> offered;
+    for (const std::string& address : {remembered, defaultAddress}) {
+        if (!address.empty()) offered.push_back(address);
     }
-    address_->setCurrentText(!defaultAddress.empty() || addresses.empty() ? qt(defaultAddress)
-                                                                          : qt(addresses.front()));
+    offered.insert(offered.end(), addresses.begin(), addresses.end());
+    for (const std::string& address : offered) {
+        if (address_->findText(qt(address), Qt::MatchExactly) < 0) address_->addItem(qt(address));
+    }
+    address_->setCurrentText(offered.empty() ? QString() : qt(offered.front()));
     form->addRow("Server address:", address_);
+    addressAdvice_ = plainLabel("", this);
+    addressAdvice_->setAccessibleName("Address advice");
+    form->addRow("", addressAdvice_);
 
     QLabel* account = plainLabel(qt(saved_.account.value_or("(none saved)")), this);
     account->setAccessibleName("Account");
     account->setTextInteractionFlags(Qt::TextSelectableByMouse);
     form->addRow("Account:", account);
 
-    secretShown_ = plainLabel(kMask, this);
-    secretShown_->setAccessibleName("Shared secret");
-    secretShown_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A field, not a label: a long secret scrolls in it instead of wrapping over the form.
+    secretShown_ = readOnlyField(kMask, "Shared secret", this);
     form->addRow("Shared secret:", secretShown_);
 
     showSecrets_ = new QCheckBox("Show the shared secret and the password", this);
@@ -189,7 +220,13 @@ QWidget* ClientSetupSheet::buildAppleTab() {
         "Settings ▸ General ▸ VPN & Device Management on iOS and iPadOS.",
         tab));
     QPushButton* saveProfile = button("Save Profile…", "Save profile", tab);
-    connect(saveProfile, &QPushButton::clicked, this, [this] { chooseProfilePath(); });
+    connect(saveProfile, &QPushButton::clicked, this, [this] {
+        if (const QString problem = handOutProblem(); !problem.isEmpty()) {
+            profileResult_->setText("Could not save the profile: " + problem);
+            return;
+        }
+        chooseProfilePath();
+    });
     auto* row = new QHBoxLayout();
     row->addWidget(saveProfile);
     row->addStretch();
@@ -208,21 +245,17 @@ QWidget* ClientSetupSheet::buildAppleTab() {
 QWidget* ClientSetupSheet::buildWindowsTab() {
     auto* tab = new QWidget(this);
     auto* layout = new QVBoxLayout(tab);
-    layout->addWidget(
-        plainLabel("Run this line in PowerShell on the Windows machine. Windows asks for the "
-                   "account and its password at the first connection, and remembers them.",
-                   tab));
-    powerShellLine_ = new QPlainTextEdit(tab);
-    powerShellLine_->setReadOnly(true);
-    powerShellLine_->setAccessibleName("PowerShell line");
-    powerShellLine_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    // Broken at a word's hyphen, the line would read as if the hyphen ended a line of its own.
-    powerShellLine_->setWordWrapMode(QTextOption::WrapAnywhere);
-    powerShellLine_->setFixedHeight(powerShellLine_->fontMetrics().lineSpacing() * 4 + 12);
+    layout->addWidget(plainLabel(
+        "Copy this line and run it in PowerShell on the Windows machine; it replaces a "
+        "connection of the same name. Windows asks for the account and its password at the "
+        "first connection, and remembers them. While the secrets are hidden, the line on screen "
+        "leaves the shared secret out and does not run: use Copy Line.",
+        tab));
+    powerShellLine_ = commandBox("PowerShell line", 2, tab);
     layout->addWidget(powerShellLine_);
     QPushButton* copyLine = button("Copy Line", "Copy PowerShell line", tab);
     connect(copyLine, &QPushButton::clicked, this,
-            [this] { QApplication::clipboard()->setText(qt(addVpnConnectionLine(connection()))); });
+            [this] { copy("the PowerShell line", replaceVpnConnectionLine(connection())); });
     auto* row = new QHBoxLayout();
     row->addWidget(copyLine);
     row->addStretch();
@@ -233,13 +266,13 @@ QWidget* ClientSetupSheet::buildWindowsTab() {
                    "this registry value once; run it as administrator and restart:",
                    tab));
     auto* natRow = new QHBoxLayout();
-    QLineEdit* nat = readOnlyField(qt(std::string(kNatRegistryLine)), "NAT registry line", tab);
-    nat->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    QPlainTextEdit* nat = commandBox("NAT registry line", 1, tab);
+    nat->setPlainText(qt(std::string(kNatRegistryLine)));
     natRow->addWidget(nat);
     QPushButton* copyNat = button("Copy", "Copy NAT registry line", tab);
     connect(copyNat, &QPushButton::clicked, this,
             [] { QApplication::clipboard()->setText(qt(std::string(kNatRegistryLine))); });
-    natRow->addWidget(copyNat);
+    natRow->addWidget(copyNat, 0, Qt::AlignTop);
     layout->addLayout(natRow);
     layout->addStretch();
     return tab;
@@ -277,20 +310,55 @@ ClientConnection ClientSetupSheet::connection() const {
 void ClientSetupSheet::refresh() {
     const bool shown = showSecrets_->isChecked();
     const ClientConnection real = connection();
-    ClientConnection masked = real;
-    if (!shown) masked.sharedSecret = kMask;
     secretShown_->setText(!saved_.sharedSecret ? QString("(none saved)")
                           : shown              ? qt(real.sharedSecret)
                                                : QString(kMask));
 
-    powerShellLine_->setPlainText(qt(addVpnConnectionLine(masked)));
+    powerShellLine_->setPlainText(statementPerLine(
+        shown ? replaceVpnConnectionLine(real) : replaceVpnConnectionLineHidingTheSecret(real)));
+    addressAdvice_->setText(qt(addressAdvice(addressKind(real.serverAddress))));
 
     while (manualFields_->rowCount() > 0) manualFields_->removeRow(0);
     for (const ManualField& field : manualSetupFields(real)) {
         // A fixed mask tells nothing of a secret's length.
         const QString text = field.secret && !shown ? QString(kMask) : qt(field.value);
         QLineEdit* value = readOnlyField(text, qt(field.label), this);
-        manualFields_->addRow(qt(field.label) + ":", value);
+        value->setPlaceholderText(qt(field.note));
+        auto* row = new QHBoxLayout();
+        row->addWidget(value, 1);
+        QPushButton* copyField = button("Copy", "Copy " + qt(field.label), this);
+        copyField->setEnabled(!field.value.empty());
+        connect(copyField, &QPushButton::clicked, this,
+                [this, field] { copy(qt(field.label), field.value); });
+        row->addWidget(copyField);
+        manualFields_->addRow(qt(field.label) + ":", row);
+    }
+}
+
+QString ClientSetupSheet::handOutProblem() const {
+    if (addressKind(address_->currentText().toStdString()) == AddressKind::Empty) {
+        return "type the server's address first: clients reach the server at it.";
+    }
+    return {};
+}
+
+void ClientSetupSheet::copy(const QString& what, const std::string& text) {
+    if (const QString problem = handOutProblem(); !problem.isEmpty()) {
+        copyResult_->setText("Nothing was copied: " + problem);
+        return;
+    }
+    QApplication::clipboard()->setText(qt(text));
+    copyResult_->setText("Copied " + what + ".");
+    rememberAddress();
+}
+
+// An address anyone can reach is worth offering next time; a private one the machine offers by
+// itself.
+void ClientSetupSheet::rememberAddress() {
+    const std::string address = address_->currentText().toStdString();
+    const AddressKind kind = addressKind(address);
+    if (defaults_ != nullptr && (kind == AddressKind::Public || kind == AddressKind::HostName)) {
+        defaults_->setStringForKey(address, kAddressKey);
     }
 }
 
@@ -314,12 +382,17 @@ void ClientSetupSheet::chooseProfilePath() {
 
 bool ClientSetupSheet::saveProfileTo(const QString& path) {
     const ClientConnection current = connection();
+    if (const QString problem = handOutProblem(); !problem.isEmpty()) {
+        profileResult_->setText("Could not save the profile: " + problem);
+        return false;
+    }
     const std::string problem = appleProfileProblem(current);
     errno = 0;
     const bool saved =
         problem.empty() && writeAppleProfile(current, profileIdentity(current), path.toStdString());
     if (saved) {
         profileResult_->setText("Saved as “" + path + "”, readable by you alone.");
+        rememberAddress();
     } else {
         const int error = errno;
         const QString reason = !problem.empty() ? qt(problem)
