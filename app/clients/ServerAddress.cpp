@@ -46,26 +46,21 @@ AddressKind addressKind(std::string_view address) {
 
 std::string addressAdvice(AddressKind kind) {
     constexpr const char* kPorts =
-        " The router in front of this machine must forward UDP ports 500 and 4500 to it (and TCP "
-        "port 1723 for PPTP).";
+        " The router must forward UDP ports 500 and 4500 (and TCP port 1723 for PPTP) to this "
+        "machine.";
     switch (kind) {
         case AddressKind::Empty:
             return std::string(
-                       "Type the address clients reach this server at: its public "
-                       "address or a DNS name. Nothing can be saved or copied without "
-                       "it.") +
+                       "Type this server's public address or DNS name. Nothing can be "
+                       "saved or copied without it.") +
                    kPorts;
         case AddressKind::Private:
             return std::string(
-                       "This is a private address: only clients on the same local "
-                       "network reach it. For clients elsewhere, give the public "
-                       "address or a DNS name.") +
+                       "A private address: only this local network reaches it. Away "
+                       "from it, clients need the public address or a DNS name.") +
                    kPorts;
         case AddressKind::Public:
-            return std::string(
-                       "A public address: clients anywhere can reach it while it stays "
-                       "this machine's (a DNS name outlives a changing address).") +
-                   kPorts;
+            return std::string("A public address: clients reach it from anywhere.") + kPorts;
         case AddressKind::HostName:
             return std::string("A DNS name: clients reach the address it names.") + kPorts;
     }

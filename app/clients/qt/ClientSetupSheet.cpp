@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QUuid>
@@ -79,6 +80,21 @@ QPlainTextEdit* commandBox(const QString& accessibleName, int lines, QWidget* pa
 // The statements of a line, each on a line of its own: PowerShell runs them the same way.
 QString statementPerLine(const std::string& line) { return qt(line).replace("; ", ";\n"); }
 
+// The sheet's content, at its natural size until the sheet is made smaller than it, and then
+// scrolled rather than squeezed: no field shrinks and no text is cut.
+class FittingScrollArea final : public QScrollArea {
+  public:
+    explicit FittingScrollArea(QWidget* content) {
+        setWidget(content);
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+    }
+
+    QSize sizeHint() const override {
+        return widget()->sizeHint() + QSize(verticalScrollBar()->sizeHint().width(), 0);
+    }
+};
+
 QString uuidText() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
 
 // A file name for the profile that keeps to one folder.
@@ -105,9 +121,13 @@ ClientSetupSheet::ClientSetupSheet(QWidget& window, SavedServer saved,
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 16);
+    auto* content = new QWidget();
+    auto* layout = new QVBoxLayout(content);
     layout->setSpacing(12);
-    layout->setContentsMargins(18, 16, 18, 16);
+    layout->setContentsMargins(18, 16, 18, 0);
+    outer->addWidget(new FittingScrollArea(content));
 
     auto* heading = new QLabel("Set up a client for this server", this);
     QFont headingFont = heading->font();
@@ -148,7 +168,8 @@ ClientSetupSheet::ClientSetupSheet(QWidget& window, SavedServer saved,
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setAccessibleName("Close");
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    buttons->setContentsMargins(18, 0, 18, 0);
+    outer->addWidget(buttons);
 
     connect(name_, &QLineEdit::textChanged, this, [this] { refresh(); });
     connect(address_, &QComboBox::currentTextChanged, this, [this] { refresh(); });
@@ -187,7 +208,8 @@ QFormLayout* ClientSetupSheet::buildServerForm(const std::string& defaultAddress
     form->addRow("Server address:", address_);
     addressAdvice_ = plainLabel("", this);
     addressAdvice_->setAccessibleName("Address advice");
-    form->addRow("", addressAdvice_);
+    // Across both columns: a wrapped label in the field column gets the height of a narrower one.
+    form->addRow(addressAdvice_);
 
     QLabel* account = plainLabel(qt(saved_.account.value_or("(none saved)")), this);
     account->setAccessibleName("Account");

@@ -184,7 +184,11 @@ void ServerLogWindow::showLines(const std::vector<LogLine>& lines, bool fromStar
         }
     }
     log_->appendPlainText(text);
-    if (atEnd) scroll->setValue(scroll->maximum());
+    if (atEnd) {
+        scroll->setValue(scroll->maximum());
+        // The lines begin at the left: the time stamps stay in view.
+        log_->horizontalScrollBar()->setValue(0);
+    }
 }
 
 void ServerLogWindow::showState(const LogFollower::Update& update) {
