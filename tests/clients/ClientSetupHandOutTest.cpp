@@ -1,7 +1,7 @@
 // What the setup sheet hands out, on the offscreen platform: nothing without a server address,
 // advice on the address to give, a public address or name kept for next time, no runnable line
-// with a mask on screen, notes that are not values, a copy button per field, and a layout that a
-// long secret does not break.
+// with a mask on screen, notes that are not values, a copy button per field, QR codes a phone
+// reads, and a layout that a long secret does not break.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@
 
 #include "app/clients/WindowsSetup.h"
 #include "app/clients/qt/ClientSetupSheet.h"
+#include "tests/clients/QrReader.h"
 #include "tests/support/AccessibleControl.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -44,6 +45,15 @@ class HandOut : public testing::Test {
         sheet = new ClientSetupSheet(window, saved, defaultAddress, {"192.168.1.2"},
                                      "com.vpnquillon.VPNQuillon", &defaults);
         return sheet;
+    }
+
+    // What a phone reads from the QR code the label shows; nullopt when it shows none.
+    std::optional<std::string> scanned(const char* label) {
+        const QPixmap code = named<QLabel>(label).pixmap();
+        if (code.isNull()) return std::nullopt;
+        const std::string path = folder / "scanned.png";
+        code.save(QString::fromStdString(path));
+        return clienttest::readQrImage(path);
     }
 
     std::string adviceText() { return named<QLabel>("Address advice").text().toStdString(); }
@@ -170,6 +180,36 @@ TEST_F(HandOut, ThePowerShellBoxBreaksNoStatement) {
               replaceVpnConnectionLine(sheet->connection()));
     auto& nat = named<QPlainTextEdit>("NAT registry line");
     EXPECT_EQ(nat.document()->firstBlock().layout()->lineCount(), 1);
+}
+
+// Read back by an independent reader: Android's fields, the secrets only while shown; for Apple,
+// the server and account and never a secret; no code without an address.
+TEST_F(HandOut, TheQrCodesHoldWhatAPhoneTakesAndASecretOnlyWhileShown) {
+    open(kSaved, "vpn.example.com");
+    named<QCheckBox>("Include the password").setChecked(true);
+
+    const auto android = scanned("Android QR code");
+    ASSERT_TRUE(android.has_value());
+    EXPECT_EQ(*android,
+              "Name: VPN Quillon\nType: L2TP/IPSec PSK\nServer address: vpn.example.com\n"
+              "Username: alice\n");
+    const auto apple = scanned("Apple QR code");
+    ASSERT_TRUE(apple.has_value());
+    EXPECT_EQ(*apple,
+              "Type: L2TP\nDescription: VPN Quillon\nServer: vpn.example.com\n"
+              "Account: alice\n");
+
+    named<QCheckBox>("Show secrets").setChecked(true);
+    EXPECT_THAT(scanned("Android QR code").value_or(""),
+                HasSubstr("IPSec pre-shared key: the shared secret\nUsername: alice\n"
+                          "Password: pass word\n"));
+    EXPECT_EQ(scanned("Apple QR code"), apple);
+
+    named<QComboBox>("Server address").setCurrentText("");
+    EXPECT_EQ(scanned("Android QR code"), std::nullopt);
+    EXPECT_EQ(scanned("Apple QR code"), std::nullopt);
+    EXPECT_THAT(named<QLabel>("Android QR code").text().toStdString(),
+                HasSubstr("type the server's address first"));
 }
 
 }  // namespace

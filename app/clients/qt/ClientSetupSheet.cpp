@@ -25,14 +25,19 @@
 #include <cstring>
 
 #include "app/clients/ManualSetup.h"
+#include "app/clients/PhoneSetup.h"
+#include "app/clients/QrCode.h"
 #include "app/clients/ServerAddress.h"
 #include "app/clients/WindowsSetup.h"
+#include "app/clients/qt/QrCodeImage.h"
 
 namespace clients {
 
 namespace {
 
 constexpr const char* kMask = "••••••••";
+// Large enough for a phone's camera at arm's length from the screen.
+constexpr int kModulePixels = 3;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
@@ -94,6 +99,27 @@ class FittingScrollArea final : public QScrollArea {
         return widget()->sizeHint() + QSize(verticalScrollBar()->sizeHint().width(), 0);
     }
 };
+
+QLabel* qrCodeLabel(const QString& accessibleName, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setAccessibleName(accessibleName);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+// Shows `text` as a QR code, or, when it is nothing to hand out, why not.
+void showQrCode(QLabel& label, const std::string& text, const QString& problem) {
+    const std::optional<QrCode> code =
+        problem.isEmpty() ? encodeQrCode(text) : std::optional<QrCode>();
+    if (!code) {
+        label.setPixmap({});
+        label.setText(problem.isEmpty() ? QString("Too long for a QR code.")
+                                        : "No QR code: " + problem);
+        return;
+    }
+    label.setPixmap(QPixmap::fromImage(qrCodeImage(*code, kModulePixels)));
+}
 
 QString uuidText() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
 
@@ -260,6 +286,17 @@ QWidget* ClientSetupSheet::buildAppleTab() {
         noteLabel("The profile holds the shared secret: keep it private, and delete it once "
                   "installed.",
                   tab));
+    auto* scanRow = new QHBoxLayout();
+    scanRow->addWidget(
+        noteLabel("No QR code can carry the profile: it holds the shared secret, and iOS "
+                  "installs a profile only from a file. This one holds no secret: scan it to "
+                  "type the connection into Settings ▸ VPN ▸ Add VPN Configuration (type "
+                  "L2TP), then type the shared secret by hand.",
+                  tab),
+        1);
+    appleCode_ = qrCodeLabel("Apple QR code", tab);
+    scanRow->addWidget(appleCode_);
+    layout->addLayout(scanRow);
     layout->addStretch();
     return tab;
 }
@@ -308,10 +345,15 @@ QWidget* ClientSetupSheet::buildManualTab() {
         tab));
     manualFields_ = new QFormLayout();
     manualFields_->setLabelAlignment(Qt::AlignRight);
-    layout->addLayout(manualFields_);
+    auto* fieldsRow = new QHBoxLayout();
+    fieldsRow->addLayout(manualFields_, 1);
+    androidCode_ = qrCodeLabel("Android QR code", tab);
+    fieldsRow->addWidget(androidCode_, 0, Qt::AlignTop);
+    layout->addLayout(fieldsRow);
     layout->addWidget(
-        noteLabel("Android 12 and later no longer let you add an L2TP/IPSec VPN; "
-                  "older versions and most other systems do.",
+        noteLabel("Scan the code with the phone's camera to copy the fields from it; the "
+                  "secrets are in it only while they are shown. Android 12 and later no longer "
+                  "let you add an L2TP/IPSec VPN; older versions and most other systems do.",
                   tab));
     layout->addStretch();
     return tab;
@@ -340,8 +382,13 @@ void ClientSetupSheet::refresh() {
         shown ? replaceVpnConnectionLine(real) : replaceVpnConnectionLineHidingTheSecret(real)));
     addressAdvice_->setText(qt(addressAdvice(addressKind(real.serverAddress))));
 
+    const std::vector<ManualField> fields = manualSetupFields(real);
+    const QString problem = handOutProblem();
+    showQrCode(*androidCode_, androidScanText(fields, shown), problem);
+    showQrCode(*appleCode_, appleScanText(real), problem);
+
     while (manualFields_->rowCount() > 0) manualFields_->removeRow(0);
-    for (const ManualField& field : manualSetupFields(real)) {
+    for (const ManualField& field : fields) {
         // A fixed mask tells nothing of a secret's length.
         const QString text = field.secret && !shown ? QString(kMask) : qt(field.value);
         QLineEdit* value = readOnlyField(text, qt(field.label), this);

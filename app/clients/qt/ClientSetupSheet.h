@@ -64,6 +64,8 @@ class ClientSetupSheet final : public QDialog {
     QCheckBox* includePassword_ = nullptr;
     QCheckBox* showSecrets_ = nullptr;
     QLabel* profileResult_ = nullptr;
+    QLabel* appleCode_ = nullptr;
+    QLabel* androidCode_ = nullptr;
     QPlainTextEdit* powerShellLine_ = nullptr;
     QFormLayout* manualFields_ = nullptr;
     QLineEdit* secretShown_ = nullptr;
