@@ -128,6 +128,14 @@ TEST_F(LogWindow, FollowsLinesAndSessionsAsTheyAreWritten) {
     EXPECT_TRUE(eventually([&] { return accounts() == std::vector<std::string>{"bob"}; }));
 }
 
+// Each line on a line of its own, an empty one too; a control byte or a turned text shows
+// escaped.
+TEST_F(LogWindow, ShowsEveryLineAsItsOwnLine) {
+    append(path, "\nsecond\n\nfourth \x1b[2J\u202Eend\n");
+    open();
+    EXPECT_EQ(shownLog(), "\nsecond\n\nfourth \\033[2J\\342\\200\\256end");
+}
+
 TEST_F(LogWindow, FollowsALogRemovedAtStopAndCreatedAgainAtStart) {
     append(path, sessionLine(true, "ppp0", "alice") + "first run\n");
     open();

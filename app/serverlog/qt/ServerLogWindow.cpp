@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "app/serverlog/ShownText.h"
 #include "app/toolkit/qt/FirstPaint.h"
@@ -167,23 +168,24 @@ void ServerLogWindow::showLines(const std::vector<LogLine>& lines, bool fromStar
     QScrollBar* scroll = log_->verticalScrollBar();
     const bool atEnd = fromStart || scroll->value() == scroll->maximum();
     // Only the lines that stay in view are laid out.
-    const std::size_t first = lines.size() > kShownLines ? lines.size() - kShownLines : 0;
-    QString text;
+    const std::size_t firstShown = lines.size() > kShownLines ? lines.size() - kShownLines : 0;
+    std::string text;
+    bool first = true;  // a line of its own, even when the line before it was empty
+    const auto add = [&](const std::string& line) {
+        if (!std::exchange(first, false)) text += '\n';
+        text += line;
+    };
     if (skipped > 0) {
-        text = "[" + QString::number(skipped) +
-               " bytes of the log were passed over to keep up; the sessions in them still "
-               "count]";
+        add("[" + std::to_string(skipped) +
+            " bytes of the log were passed over to keep up; the sessions in them still count]");
     }
-    for (std::size_t i = first; i < lines.size(); ++i) {
+    for (std::size_t i = firstShown; i < lines.size(); ++i) {
         const std::string& line = lines[i].text;
-        if (!text.isEmpty()) text += '\n';
-        if (line.size() > kShownLineBytes) {
-            text += shown(std::string_view(line).substr(0, kShownLineBytes)) + " […]";
-        } else {
-            text += shown(line);
-        }
+        add(line.size() > kShownLineBytes
+                ? shownText(std::string_view(line).substr(0, kShownLineBytes)) + " […]"
+                : shownText(line));
     }
-    log_->appendPlainText(text);
+    log_->appendPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     if (atEnd) {
         scroll->setValue(scroll->maximum());
         // The lines begin at the left: the time stamps stay in view.
