@@ -252,6 +252,11 @@ void ServerLogWindow::watch() {
     if (!watcher_.directories().contains(folder) && QFileInfo::exists(folder)) {
         watcher_.addPath(folder);
     }
+    // A watch follows the file it was set on, which a rotation renames: the new file needs one.
+    if (follower_.end().file != watchedFile_ && watcher_.files().contains(path)) {
+        watcher_.removePath(path);
+    }
+    watchedFile_ = follower_.end().file;
     if (!watcher_.files().contains(path) && QFileInfo::exists(path)) watcher_.addPath(path);
 }
 

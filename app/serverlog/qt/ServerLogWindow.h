@@ -45,6 +45,7 @@ class ServerLogWindow final : public QWidget {
     SessionTable sessions_;
     std::vector<Session> shown_;  // what the session list shows
     QFileSystemWatcher watcher_;
+    std::uint64_t watchedFile_ = 0;  // the follower's file the watch on the path was set for
     QTimer changed_;  // gathers the watcher's news of a log being written to in a burst
     QTimer poll_;
     QTimer older_;          // reads the log's older part for sessions, a chunk a turn
