@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -162,7 +163,7 @@ TEST_F(HandOut, ALongSecretShownNeitherSqueezesTheFieldsNorClipsText) {
 }
 
 // The PowerShell box never breaks a statement, inside a parameter or anywhere: each of its two
-// statements is one line, which together make the line copied.
+// statements is one line, which together make the line copied. The NAT line shows whole.
 TEST_F(HandOut, ThePowerShellBoxBreaksNoStatement) {
     open(kSaved, "a-server-name-long-enough-to-wrap.example.com");
     sheet->resize(500, 600);
@@ -178,8 +179,16 @@ TEST_F(HandOut, ThePowerShellBoxBreaksNoStatement) {
     }
     EXPECT_EQ(box.toPlainText().replace("\n", " ").toStdString(),
               replaceVpnConnectionLine(sheet->connection()));
+    // The NAT line shows whole, broken only between words.
     auto& nat = named<QPlainTextEdit>("NAT registry line");
-    EXPECT_EQ(nat.document()->firstBlock().layout()->lineCount(), 1);
+    const QTextBlock natLine = nat.document()->firstBlock();
+    QTextLayout* natLayout = natLine.layout();
+    for (int i = 1; i < natLayout->lineCount(); ++i) {
+        EXPECT_EQ(natLine.text().at(natLayout->lineAt(i).textStart() - 1), QChar(' '));
+    }
+    EXPECT_GE(nat.viewport()->height(),
+              static_cast<int>(natLayout->lineCount() * nat.fontMetrics().lineSpacing()));
+    EXPECT_FALSE(nat.horizontalScrollBar()->isVisible());
 }
 
 // Read back by an independent reader: Android's fields, the secrets only while shown; for Apple,

@@ -69,16 +69,19 @@ QLineEdit* readOnlyField(const QString& text, const QString& accessibleName, QWi
     return field;
 }
 
-// A read-only box for a command line, `lines` lines high (and a scroll bar). Word wrapping would
-// break after a hyphen, inside a parameter's name: each line stays whole, and scrolls.
-QPlainTextEdit* commandBox(const QString& accessibleName, int lines, QWidget* parent) {
+// A read-only box for a command line, `lines` lines high. A line that may break after a hyphen,
+// inside a parameter's name, is not wrapped: it stays whole, and scrolls.
+QPlainTextEdit* commandBox(const QString& accessibleName, int lines,
+                           QPlainTextEdit::LineWrapMode wrap, QWidget* parent) {
     auto* box = new QPlainTextEdit(parent);
     box->setReadOnly(true);
     box->setAccessibleName(accessibleName);
     box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    box->setLineWrapMode(QPlainTextEdit::NoWrap);
-    box->setFixedHeight(box->fontMetrics().lineSpacing() * lines +
-                        box->horizontalScrollBar()->sizeHint().height() + 12);
+    box->setLineWrapMode(wrap);
+    box->setWordWrapMode(QTextOption::WordWrap);
+    const int scrollBar =
+        wrap == QPlainTextEdit::NoWrap ? box->horizontalScrollBar()->sizeHint().height() : 0;
+    box->setFixedHeight(box->fontMetrics().lineSpacing() * lines + scrollBar + 12);
     return box;
 }
 
@@ -310,7 +313,7 @@ QWidget* ClientSetupSheet::buildWindowsTab() {
         "first connection, and remembers them. While the secrets are hidden, the line on screen "
         "leaves the shared secret out and does not run: use Copy Line.",
         tab));
-    powerShellLine_ = commandBox("PowerShell line", 2, tab);
+    powerShellLine_ = commandBox("PowerShell line", 2, QPlainTextEdit::NoWrap, tab);
     layout->addWidget(powerShellLine_);
     QPushButton* copyLine = button("Copy Line", "Copy PowerShell line", tab);
     connect(copyLine, &QPushButton::clicked, this,
@@ -325,7 +328,8 @@ QWidget* ClientSetupSheet::buildWindowsTab() {
                    "this registry value once; run it as administrator and restart:",
                    tab));
     auto* natRow = new QHBoxLayout();
-    QPlainTextEdit* nat = commandBox("NAT registry line", 1, tab);
+    // Its words hold no hyphen: wrapped between them, the whole line shows.
+    QPlainTextEdit* nat = commandBox("NAT registry line", 3, QPlainTextEdit::WidgetWidth, tab);
     nat->setPlainText(qt(std::string(kNatRegistryLine)));
     natRow->addWidget(nat);
     QPushButton* copyNat = button("Copy", "Copy NAT registry line", tab);
