@@ -58,7 +58,8 @@ class LogFollower {
 
     // The complete lines of up to `maxBytes` of what was not given yet: the part before the lines
     // given so far, back to the start of the previous file, and what a jump passed over; newest
-    // part first, each chunk's lines oldest first. nullopt once everything has been given.
+    // part first, each chunk's lines oldest first. nullopt once everything has been given. After
+    // many jumps, lines given between two of them may come again.
     std::optional<std::vector<LogLine>> olderLines(std::size_t maxBytes);
     // Gives nothing older than `position` any more.
     void dropOlderThan(const LogPosition& position);

@@ -149,6 +149,33 @@ TEST(LogFollowerCatchingUp, JumpsToTheTailAndGivesWhatItPassedOverLater) {
     EXPECT_THAT(texts(follower.poll().lines), ElementsAre("after"));
 }
 
+// Jump after jump, what is left to read back stays bounded, and no line is lost.
+TEST(LogFollowerCatchingUp, LosesNoLineOverManyJumps) {
+    TemporaryFolder folder;
+    const std::string path = folder / "vpnd.log";
+    append(path, "start\n");
+    LogFollower follower(path, 64);
+    std::vector<std::string> all = texts(follower.poll().lines);
+    int jumps = 0;
+    for (int burst = 0; burst < 40; ++burst) {
+        append(path, numbered("burst " + std::to_string(burst), 0, 40));
+        const auto update = follower.poll();
+        jumps += update.skippedBytes > 0 ? 1 : 0;
+        for (const std::string& line : texts(update.lines)) all.push_back(line);
+    }
+    ASSERT_EQ(jumps, 40);
+    for (const std::string& line : texts(everyOlderLine(follower))) all.push_back(line);
+
+    const std::set<std::string> read(all.begin(), all.end());
+    EXPECT_TRUE(read.contains("start"));
+    for (int burst = 0; burst < 40; ++burst) {
+        for (int i = 0; i < 40; ++i) {
+            EXPECT_TRUE(read.contains("burst " + std::to_string(burst) + " " + std::to_string(i)))
+                << burst << " " << i;
+        }
+    }
+}
+
 TEST(LogFollowerCatchingUp, GivesNothingOlderThanAPlaceItWasToldToDropBefore) {
     TemporaryFolder folder;
     const std::string path = folder / "vpnd.log";
