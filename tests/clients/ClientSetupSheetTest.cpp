@@ -98,7 +98,7 @@ TEST_F(Sheet, HidesTheSecretsUntilAskedAndCopiesTheRealLine) {
     auto& line = named<QPlainTextEdit>("PowerShell line");
     auto& psk = named<QLineEdit>("IPSec pre-shared key");
     EXPECT_THAT(line.toPlainText().toStdString(), Not(HasSubstr("s3cr")));
-    EXPECT_THAT(named<QLabel>("Shared secret").text().toStdString(), Not(HasSubstr("s3cr")));
+    EXPECT_THAT(named<QLineEdit>("Shared secret").text().toStdString(), Not(HasSubstr("s3cr")));
     EXPECT_THAT(psk.text().toStdString(), Not(HasSubstr("s3cr")));
 
     named<QPushButton>("Copy PowerShell line").click();
