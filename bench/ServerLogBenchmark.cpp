@@ -14,12 +14,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "app/serverlog/qt/ServerLogWindow.h"
 #include "app/toolkit/qt/FirstPaint.h"
 #include "bench/RatioReporter.h"
+#include "bench/SyntheticLog.h"
 #include "bench/Timing.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -31,27 +31,6 @@ constexpr std::size_t kTailBytes = 64 * 1024;
 
 constexpr const char* kOpen = "server_log/open_50MB";
 constexpr const char* kTail = "server_log/show_last_64KiB";
-
-// A log of the daemon's shape: its children's chatter with a session going up and down now and
-// then.
-void writeSyntheticLog(const std::string& path) {
-    std::ofstream log(path, std::ios::binary);
-    std::size_t written = 0;
-    for (int i = 0; written < kLogBytes; ++i) {
-        std::string line = "2026-12-18 18:04:05 vpnd[42]: ";
-        if (i % 500 == 0) {
-            line += std::string("session ") + (i % 1000 == 0 ? "up" : "down") + ": interface=ppp" +
-                    std::to_string(i % 7) +
-                    " service=L2TP client=192.0.2.10 address=10.0.0.20 account=\"alice\"";
-        } else {
-            line += "charon: 05[IKE] received packet: from 192.0.2.10[500] to 10.0.0.1[500] (" +
-                    std::to_string(i) + " bytes)";
-        }
-        line += '\n';
-        log << line;
-        written += line.size();
-    }
-}
 
 // Shows `window` and runs the event loop until it has been painted for the first time: the
 // seconds from `start` to the end of that paint. What the event loop does after it (the log
@@ -104,7 +83,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     testsupport::TemporaryFolder folder;
     const std::string path = folder / "vpnd.log";
-    writeSyntheticLog(path);
+    bench::appendSyntheticLog(path, kLogBytes);
 
     for (auto* registered : {benchmark::RegisterBenchmark(kOpen, opensTheLogWindow, &path),
                              benchmark::RegisterBenchmark(kTail, showsTheTail, &path)}) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "foundation/BinaryPropertyListCheck.h"
 #include "foundation/FileContents.h"
@@ -206,6 +207,13 @@ std::string xmlPropertyList(const PlistValue& root) {
     plist_to_xml(node.get(), &xml, &length);
     std::string text(xml != nullptr ? xml : "", xml != nullptr ? length : 0);
     plist_to_xml_free(xml);
+    // An XML reader turns a raw carriage return into a line feed; a character reference stays
+    // what it was. The markup itself has none.
+    constexpr std::string_view kCarriageReturn = "&#13;";
+    for (std::size_t at = 0; (at = text.find('\r', at)) != std::string::npos;
+         at += kCarriageReturn.size()) {
+        text.replace(at, 1, kCarriageReturn);
+    }
     return text;
 }
 

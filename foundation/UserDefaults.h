@@ -4,6 +4,7 @@
 #include <QSettings>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace foundation {
@@ -20,8 +21,13 @@ class UserDefaults {
     // Stored at once, so the value is found again at the next launch; a failure to store it is
     // reported on standard error.
     void setBoolForKey(bool value, const std::string& key);
+    // nullopt for an absent key.
+    std::optional<std::string> stringForKey(const std::string& key) const;
+    void setStringForKey(const std::string& value, const std::string& key);
 
   private:
+    void store(const std::string& key, const QVariant& value);
+
     std::unique_ptr<QSettings> settings_;
 };
 

@@ -13,6 +13,7 @@ struct ManualField {
     std::string label;
     std::string value;
     bool secret = false;  // hidden on screen until the user asks to see it
+    std::string note;     // for a field with no value: what to do with it
 };
 
 // Name, type, server address, the two L2TP fields this server does not use, the pre-shared key,

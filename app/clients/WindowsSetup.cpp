@@ -29,11 +29,32 @@ std::string powerShellQuoted(std::string_view text) {
     return quoted + "'";
 }
 
-std::string addVpnConnectionLine(const ClientConnection& connection) {
+namespace {
+
+std::string addLine(const ClientConnection& connection, std::string_view secretWord) {
     return "Add-VpnConnection -Name " + powerShellQuoted(connection.name) + " -ServerAddress " +
            powerShellQuoted(connection.serverAddress) + " -TunnelType L2tp -L2tpPsk " +
-           powerShellQuoted(connection.sharedSecret) +
+           std::string(secretWord) +
            " -AuthenticationMethod MSChapv2 -EncryptionLevel Required -Force -RememberCredential";
+}
+
+std::string replaceLine(const ClientConnection& connection, std::string_view secretWord) {
+    return "Remove-VpnConnection -Name " + powerShellQuoted(connection.name) +
+           " -Force -ErrorAction SilentlyContinue; " + addLine(connection, secretWord);
+}
+
+}  // namespace
+
+std::string addVpnConnectionLine(const ClientConnection& connection) {
+    return addLine(connection, powerShellQuoted(connection.sharedSecret));
+}
+
+std::string replaceVpnConnectionLine(const ClientConnection& connection) {
+    return replaceLine(connection, powerShellQuoted(connection.sharedSecret));
+}
+
+std::string replaceVpnConnectionLineHidingTheSecret(const ClientConnection& connection) {
+    return replaceLine(connection, kHiddenSecretWord);
 }
 
 }  // namespace clients

@@ -15,9 +15,18 @@ namespace clients {
 std::string powerShellQuoted(std::string_view text);
 
 // Add-VpnConnection for L2TP over IPSec with the pre-shared key and MS-CHAPv2, encryption
-// required, replacing a connection of the same name without asking, and remembering the account
-// and password the user types at the first connection.
+// required, without asking about the key's plain-text channel (-Force), and remembering the
+// account and password the user types at the first connection.
 std::string addVpnConnectionLine(const ClientConnection& connection);
+
+// Remove-VpnConnection of a connection of the same name (without asking, and without an error
+// when there is none), then Add-VpnConnection: a line that can be run again after a change.
+std::string replaceVpnConnectionLine(const ClientConnection& connection);
+
+// The same line with the shared secret left out as a word PowerShell refuses to run
+// ("<" is reserved), so that a line copied by hand from the screen cannot set a wrong key.
+std::string replaceVpnConnectionLineHidingTheSecret(const ClientConnection& connection);
+inline constexpr std::string_view kHiddenSecretWord = "<hidden:copy-the-line-or-show-secrets>";
 
 // Windows sets up no IPSec security association with a server behind NAT until this value is set
 // (run as administrator, then restart).

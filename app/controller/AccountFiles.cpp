@@ -15,10 +15,12 @@ void VPN_VantorelAppDelegate::saveUser() {
     // Each file is installed whatever became of the other. Both are staged owner-only, as they
     // hold the password: a copy into a new system file keeps that mode until its mode line runs.
     const foundation::PlistValue users = usersPlistTree(user, password);
+    beginPart(ActionPart::UsersPlist);
     installSystemFile(*this, kUsersPlist, [&](const std::string& path) {
         return foundation::writePropertyListToFile(users, path, foundation::FileAccess::OwnerOnly);
     });
     const std::string line = chapSecretsLine(user, password);
+    beginPart(ActionPart::ChapSecrets);
     installSystemFile(*this, kChapSecrets, [&](const std::string& path) {
         return foundation::writeFileAtomically(path, line, foundation::FileAccess::OwnerOnly);
     });

@@ -9,7 +9,16 @@ std::optional<std::string> VPN_VantorelAppDelegate::runAsUser(const std::string&
 }
 
 std::optional<std::string> VPN_VantorelAppDelegate::runAsRoot(const std::string& line) {
-    return exec::runShellLineWithPrivileges(services_.authorization, myAuthorizationRef, line, err);
+    // A cancelled, refused or failed run ends the user action: the rest of it neither runs nor
+    // asks again.
+    if (userActionEnded()) {
+        err = userAction_->endingStatus();
+        return std::nullopt;
+    }
+    auto output =
+        exec::runShellLineWithPrivileges(services_.authorization, myAuthorizationRef, line, err);
+    if (userAction_) userAction_->record(line, err);
+    return output;
 }
 
 std::optional<std::string> VPN_VantorelAppDelegate::installStagingFileWithCommandTo(

@@ -1,4 +1,6 @@
 // The DNS add-on checkbox: unpacks and seeds the local DNS server tree, or removes it.
+#include <arpa/inet.h>
+
 #include <optional>
 #include <string>
 
@@ -22,6 +24,14 @@ std::string shortHostName(const std::optional<std::string>& hostText) {
     return hostText->substr(0, hostText->size() - 1);
 }
 
+// The zone's address of "ns": the field's text when it is an IPv4 address in dotted decimal, and
+// nothing otherwise, as for an empty field. Any other text would be read by named as zone lines
+// of its own: "$INCLUDE /etc/shadow" after a line break has it read that file into the zone.
+std::string zoneAddress(const std::string& fieldText) {
+    in_addr address{};
+    return ::inet_pton(AF_INET, fieldText.c_str(), &address) == 1 ? fieldText : "";
+}
+
 // The zone line that makes `hostName` an alias of "ns".
 std::string aliasRecord(const std::string& hostName) {
     return hostName.empty() ? kNoHostNameLine : hostName + "\t\tCNAME\tns";
@@ -34,15 +44,23 @@ std::string appendToZoneFile(const std::string& zoneLine) {
 }  // namespace
 
 void VPN_VantorelAppDelegate::useWABAction(toolkit::Sender) {
-    if (useWABButton->state() != toolkit::NSOnState) {
-        runAsRoot("/bin/rm -rf /usr/local/vpndns");
-        return;
-    }
-    // Every line runs whatever became of the one before it.
-    const std::string archive = services_.bundle.resourcePath() + "/vpndns.bgz";
-    runAsRoot("/usr/bin/tar -C /usr/local -xjf " + exec::shellQuote(archive));
-    runAsRoot("/usr/sbin/chown -R root:wheel /usr/local/vpndns");
-    const auto hostName = shortHostName(runAsRoot("/bin/hostname -s"));
-    runAsRoot(appendToZoneFile("ns\t\tA\t" + myComputerIP->stringValue()));
-    runAsRoot(appendToZoneFile(aliasRecord(hostName)));
+    const bool install = useWABButton->state() == toolkit::NSOnState;
+    performUserAction(install ? kInstallDnsAddOnAction : kRemoveDnsAddOnAction, [this, install] {
+        if (!install) {
+            beginPart(ActionPart::AddOnRemoval);
+            runAsRoot("/bin/rm -rf /usr/local/vpndns");
+        } else {
+            // Every line runs whatever became of the one before it, until a dialog ends the action.
+            const std::string archive = services_.bundle.resourcePath() + "/vpndns.bgz";
+            beginPart(ActionPart::AddOnFiles);
+            runAsRoot("/usr/bin/tar -C /usr/local -xjf " + exec::shellQuote(archive));
+            runAsRoot("/usr/sbin/chown -R root:wheel /usr/local/vpndns");
+            beginPart(ActionPart::AddOnRecords);
+            const auto hostName = shortHostName(runAsRoot("/bin/hostname -s"));
+            runAsRoot(appendToZoneFile("ns\t\tA\t" + zoneAddress(myComputerIP->stringValue())));
+            runAsRoot(appendToZoneFile(aliasRecord(hostName)));
+        }
+        // The checkbox keeps the click only when the action was carried out.
+        if (userActionEnded()) showDnsAddOnState();
+    });
 }

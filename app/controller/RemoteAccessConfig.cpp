@@ -15,11 +15,14 @@ void VPN_VantorelAppDelegate::saveConf() {
         .searchDomain = mydnsSearchDomain->stringValue(),
         .sharedSecret = sharedSecret->stringValue(),
     });
+    beginPart(ActionPart::ServerConfiguration);
     const bool written =
         installSystemFile(*this, kRemoteAccessServers, [&](const std::string& path) {
             return foundation::writePropertyListToFile(tree, path,
                                                        foundation::FileAccess::OwnerOnly);
         });
+    // An action that its administrator dialog ended says so in its own line.
+    if (userActionEnded()) return;
     foundation::systemLog(written ? "Config written successfully" : "Config write error");
 }
 

@@ -19,15 +19,19 @@ constexpr std::chrono::milliseconds kKillGraceStep{20};
 }  // namespace
 
 void VPN_VantorelAppDelegate::startupItem(toolkit::Sender) {
-    if (checkVPND()) {
-        stopServer();
-    } else if (writeConfig() == 0) {
-        startServer();
-    }
-    setState();
+    const bool running = checkVPND();
+    performUserAction(running ? kStopServerAction : kStartServerAction, [this, running] {
+        if (running) {
+            stopServer();
+        } else if (writeConfig() == 0) {
+            startServer();
+        }
+        setState();
+    });
 }
 
 void VPN_VantorelAppDelegate::startServer() {
+    beginPart(ActionPart::StartupItem);
     if (!foundation::fileExistsAtPath(kDaemonLogFile)) {
         runAsRoot("/usr/bin/touch /var/log/ppp/vpnd.log");
     }
@@ -43,16 +47,20 @@ void VPN_VantorelAppDelegate::saveStartupItem() {
     runAsRoot("/bin/chmod 755 /Library/StartupItems/VPN/VPN");
     runAsRoot("/bin/cp -f " + exec::shellQuote(resources + "/StartupParameters.plist") +
               " /Library/StartupItems/VPN/StartupParameters.plist");
+    beginPart(ActionPart::DaemonLaunch);
     runAsRoot("/usr/sbin/vpnd &");
 }
 
 void VPN_VantorelAppDelegate::stopServer() {
     deleteStartupItem();
+    // The kill did not run: there is no survivor to tell of.
+    if (userActionEnded()) return;
     if (daemonOutlivesTheKill()) {
         services_.alerts.runAlertPanel("ERROR", "Could not stop process.", "Ok", std::nullopt,
                                        std::nullopt);
         return;
     }
+    beginPart(ActionPart::DaemonLogRemoval);
     runAsRoot("/bin/rm -f /var/log/ppp/vpnd.log");
 }
 
@@ -69,7 +77,9 @@ bool VPN_VantorelAppDelegate::daemonOutlivesTheKill() {
 }
 
 void VPN_VantorelAppDelegate::deleteStartupItem() {
+    beginPart(ActionPart::StartupItemRemoval);
     runAsRoot("rm -Rf /Library/StartupItems/VPN");
+    beginPart(ActionPart::DaemonKill);
     killVPND();
 }
 
@@ -78,11 +88,16 @@ int VPN_VantorelAppDelegate::killVPND() {
     const std::optional<std::string> listing = runAsRoot(kDaemonQuery);
     if (!listing || listing->empty()) return 1;
 
-    // Any user can shape the process list, so only plain process ids may reach the shell.
-    const ProcessIds ids = keepProcessIds(*listing);
+    // Any user can shape the process list, so only plain process ids may reach the shell, and
+    // only those of the daemon itself are killed.
+    const ProcessIds ids = keepProcessIds(*listing, services_.isDaemonProcess);
     if (ids.dropped > 0) {
         foundation::systemLog("Ignored " + std::to_string(ids.dropped) +
                               " line(s) of the process list that are not process ids");
+    }
+    if (!ids.leftAlone.empty()) {
+        foundation::systemLog("Left alone process(es) " + ids.leftAlone +
+                              ", named like the daemon but not root's /usr/sbin/vpnd");
     }
     if (ids.words.empty()) return 1;
 

@@ -1,4 +1,5 @@
 // Whether the daemon runs, and the status display that follows from it.
+#include "app/controller/DaemonProcessIds.h"
 #include "app/controller/DaemonQuery.h"
 #include "app/controller/VPN_VantorelAppDelegate.h"
 #include "foundation/FileManager.h"
@@ -10,8 +11,10 @@ constexpr const char* kDnsAddOnFolder = "/usr/local/vpndns";
 }  // namespace
 
 bool VPN_VantorelAppDelegate::checkVPND() {
-    // An absent output is not the empty string, so it counts as running.
-    return runAsUser(kDaemonQuery) != std::optional<std::string>("");
+    // An absent output counts as running. Of a listing, only the daemon's own process does: any
+    // user can name a process "vpnd".
+    const std::optional<std::string> listing = runAsUser(kDaemonQuery);
+    return !listing || !keepProcessIds(*listing, services_.isDaemonProcess).words.empty();
 }
 
 void VPN_VantorelAppDelegate::setState() {
@@ -25,6 +28,10 @@ void VPN_VantorelAppDelegate::setState() {
           static_cast<toolkit::TextField*>(sharedSecret), myComputerIP}) {
         field->setEnabled(!running);
     }
+    showDnsAddOnState();
+}
+
+void VPN_VantorelAppDelegate::showDnsAddOnState() {
     useWABButton->setState(foundation::fileExistsAtPath(kDnsAddOnFolder) ? toolkit::NSOnState
                                                                          : toolkit::NSOffState);
 }

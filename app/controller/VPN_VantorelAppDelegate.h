@@ -1,9 +1,13 @@
 // The window's controller and the application's delegate: every operation of the window.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "app/controller/DaemonProcess.h"
+#include "app/controller/UserAction.h"
 #include "app/toolkit/AlertPanel.h"
 #include "app/toolkit/Button.h"
 #include "app/toolkit/ImageView.h"
@@ -22,6 +26,8 @@ struct ControllerServices {
     toolkit::Workspace& workspace;
     foundation::UserDefaults& defaults;
     const foundation::Bundle& bundle;
+    // Whether a process that the daemon query lists is the daemon.
+    std::function<bool(std::string_view processId)> isDaemonProcess = isRootsDaemonProcess;
 };
 
 class VPN_VantorelAppDelegate {
@@ -93,7 +99,17 @@ class VPN_VantorelAppDelegate {
     void showDonationReminder();
     void showVersion();
     bool daemonOutlivesTheKill();
+    void showDnsAddOnState();
+
+    // Runs `body` as one user action: its administrator lines share one answer of the dialog, and
+    // its end is logged and, when something was not done, told in one alert.
+    void performUserAction(const UserActionPlan& plan, const std::function<void()>& body);
+    // Within a user action, the lines that follow belong to `part`.
+    void beginPart(ActionPart part);
+    // True when the current user action was ended by its administrator dialog or a failed run.
+    bool userActionEnded() const;
 
     ControllerServices services_;
     toolkit::Window* window_ = nullptr;
+    std::optional<UserAction> userAction_;
 };

@@ -56,7 +56,9 @@ int VPN_VantorelAppDelegate::writeConfig() {
     return 0;
 }
 
-void VPN_VantorelAppDelegate::saveConfig(toolkit::Sender) { writeConfig(); }
+void VPN_VantorelAppDelegate::saveConfig(toolkit::Sender) {
+    performUserAction(kSaveSettingsAction, [this] { writeConfig(); });
+}
 
 void VPN_VantorelAppDelegate::loadConfig(toolkit::Sender) {
     loadUser();

@@ -101,14 +101,28 @@ class LineReader {
     std::string_view rest_;
 };
 
-}  // namespace
-
-std::optional<SessionEvent> parseSessionLine(std::string_view line) {
-    LineReader reader(line);
+// Reads the prefix vpnd writes before every message: "YYYY-MM-DD HH:MM:SS vpnd[PID]: ".
+std::optional<std::string_view> readPrefix(LineReader& reader) {
     const auto since = reader.timestamp();
     if (!since || !reader.literal(" vpnd[") || !reader.digits() || !reader.literal("]: ")) {
         return std::nullopt;
     }
+    return since;
+}
+
+}  // namespace
+
+bool isServerMark(std::string_view line) {
+    LineReader reader(line);
+    if (!readPrefix(reader)) return false;
+    return (reader.literal("server starting") || reader.literal("server stopped")) &&
+           reader.atEnd();
+}
+
+std::optional<SessionEvent> parseSessionLine(std::string_view line) {
+    LineReader reader(line);
+    const auto since = readPrefix(reader);
+    if (!since) return std::nullopt;
     SessionEvent event;
     if (reader.literal("session up: ")) {
         event.up = true;

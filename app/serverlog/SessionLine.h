@@ -1,4 +1,5 @@
-// vpnd's session lines: the line its PPP hooks write when a client's session goes up or down.
+// vpnd's lines that tell who is on: the line its PPP hooks write when a client's session goes up
+// or down, and the marks it writes when the server starts and stops.
 #pragma once
 
 #include <optional>
@@ -31,5 +32,9 @@ struct SessionEvent {
 // with "session down:" for a session that ended. nullopt for any other line, and for a session
 // line that does not follow the form to the letter.
 std::optional<SessionEvent> parseSessionLine(std::string_view line);
+
+// Whether the line is vpnd's "server starting" or "server stopped", after which no session that
+// was on before is on any more.
+bool isServerMark(std::string_view line);
 
 }  // namespace serverlog

@@ -1,29 +1,36 @@
-// The sessions that are on now, from session lines read forwards as they are written and
-// backwards through the older part of the log.
+// The sessions that are on now, from session lines and the server's marks read in any order:
+// forwards as they are written, backwards through the older part of the log, and what a jump to
+// the tail passed over.
 #pragma once
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "app/serverlog/LogPosition.h"
 #include "app/serverlog/SessionLine.h"
 
 namespace serverlog {
 
 class SessionTable {
   public:
-    // An event newer than every one seen so far: it decides its interface's state.
-    void applyNewer(const SessionEvent& event);
-    // An event older than every one seen so far: it counts only for an interface of which no
-    // newer event was seen.
-    void applyOlder(const SessionEvent& event);
-    void clear() { latest_.clear(); }
+    // The event of the line at `at`: it decides its interface's state unless a later line did.
+    void apply(const LogPosition& at, const SessionEvent& event);
+    // The server started or stopped at `at` (or is known not to run since then): no session of a
+    // line before it is on.
+    void endSessionsBefore(const LogPosition& at);
+    void clear();
 
     // The sessions whose latest event brought them up, the longest-running first.
     std::vector<Session> current() const;
 
   private:
-    std::map<std::string, SessionEvent, std::less<>> latest_;  // by interface
+    struct Latest {
+        LogPosition at;
+        SessionEvent event;
+    };
+    std::map<std::string, Latest, std::less<>> latest_;  // by interface
+    LogPosition ended_;                                  // lines before it count no more
 };
 
 }  // namespace serverlog

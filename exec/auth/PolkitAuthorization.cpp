@@ -138,10 +138,12 @@ OSStatus PolkitAuthorization::startHelper(AuthorizationRef authorization) {
     ::close(channel);
     const int exitStatus = waitForExit(pkexec);
     if (exitStatus == kPkexecDismissed) return errAuthorizationCanceled;
+    // Nobody was asked, so nobody refused: the right cannot be had, and the user has been told why.
     if (exitStatus == kPkexecNotAuthorized && agent_.authenticationsBegun() == begunBefore) {
         agent_.reportUnavailable(
             "polkit refused without asking for a password: no authentication agent could serve "
             "VPN Quillon, or its polkit action is not installed.");
+        return errAuthorizationInternal;
     }
     return errAuthorizationDenied;
 }

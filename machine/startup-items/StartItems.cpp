@@ -5,8 +5,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "foundation/SystemLog.h"
+#include "machine/startup-items/ItemOwnership.h"
 #include "machine/startup-items/StartOrder.h"
 
 extern char** environ;
@@ -24,6 +26,10 @@ std::string outcome(int status) {
 }  // namespace
 
 bool startItem(const StartupItem& item) {
+    if (const auto why = untrustedPart(std::filesystem::path(item.script).parent_path().string())) {
+        foundation::systemLog(item.name + " refused: " + *why);
+        return false;
+    }
     foundation::systemLog("Starting " + item.name + ": " + item.script + " start");
     char* const argv[] = {const_cast<char*>(item.script.c_str()), const_cast<char*>("start"),
                           nullptr};

@@ -163,8 +163,9 @@ void startDaemons(Supervisor& supervisor, HostChanges& changes, const RuntimeLay
                          listening({kL2tp}));
     }
     if (servesDns) {
-        // -g: in the foreground, its log on standard error (into the daemon's log).
-        supervisor.start("named", {"/usr/sbin/named", "-g", "-c", kNamedConf},
+        // -g: in the foreground, its log on standard error (into the daemon's log); -u: as the
+        // user "bind" once its ports are bound, so that no zone line can read a root's file.
+        supervisor.start("named", {"/usr/sbin/named", "-g", "-u", "bind", "-c", kNamedConf},
                          listening({kDnsOverUdp, kDnsOverTcp}));
     }
 }

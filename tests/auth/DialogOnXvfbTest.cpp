@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -93,11 +94,16 @@ class VirtualDisplay {
     std::string name_;
 };
 
+// Called with each new administrator dialog and what tells the test's process of it; by default
+// the test's process is told at once.
+using DialogSeen = std::function<void(QWidget& dialog, const std::function<void()>& tell)>;
+
 // The application as its main builds it, for the user, with the window's controls at hand.
 // `script` runs once the window shows; `announce` tells the test's process of each
 // administrator dialog ("dialog WINDOW-ID") as it appears.
 void runTheApplication(const std::string& display, const std::function<void(QMainWindow&)>& script,
-                       const std::function<void(const std::string&)>& announce) {
+                       const std::function<void(const std::string&)>& announce,
+                       const DialogSeen& dialogSeen) {
     ::setenv("DISPLAY", display.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::setenv("XDG_RUNTIME_DIR", ("/tmp/runtime-" + std::to_string(::getuid())).c_str(), 1);
@@ -127,7 +133,13 @@ void runTheApplication(const std::string& display, const std::function<void(QMai
         if (dialog == nullptr || dialog->winId() == announced) return;
         announced = dialog->winId();
         QApplication::primaryScreen()->grabWindow(0).save(kScreenPicture);
-        announce("dialog " + std::to_string(dialog->winId()));
+        const std::string told = "dialog " + std::to_string(dialog->winId());
+        const auto tell = [announce, told] { announce(told); };
+        if (dialogSeen) {
+            dialogSeen(*dialog, tell);
+        } else {
+            tell();
+        }
     });
     dialogWatch.start(50);
     QTimer::singleShot(0, [&] {
@@ -138,6 +150,16 @@ void runTheApplication(const std::string& display, const std::function<void(QMai
     });
     toolkit::runApplication(application,
                             {authorization.services(), alerts, workspace, defaults, bundle});
+}
+
+// The window's switch, the control that starts and stops the server.
+QPushButton* shownMainWindowSwitch() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<QMainWindow*>(widget)) {
+            return window->findChild<QPushButton*>("onSwitch");
+        }
+    }
+    return nullptr;
 }
 
 std::string text(QMainWindow& window, const char* field) {
@@ -193,12 +215,21 @@ class DialogOnXvfb : public ::testing::Test {
     // administrator dialog with `typing`; the observations come back with the number of dialogs.
     Observations runWithDialogsAnswered(
         const std::function<void(QMainWindow&, Observations&)>& script,
-        const std::vector<std::string>& typing, int& dialogs) {
+        const std::vector<std::string>& typing, int& dialogs,
+        const std::function<void(QWidget&, const std::function<void()>&, Observations&)>&
+            dialogSeen = {}) {
         return runAsMachineUser(
             kAdministrator.name,
             [&](Observations& seen, const auto& announce) {
+                DialogSeen seenHere;
+                if (dialogSeen) {
+                    seenHere = [&](QWidget& dialog, const std::function<void()>& tell) {
+                        dialogSeen(dialog, tell, seen);
+                    };
+                }
                 runTheApplication(
-                    display.name(), [&](QMainWindow& window) { script(window, seen); }, announce);
+                    display.name(), [&](QMainWindow& window) { script(window, seen); }, announce,
+                    seenHere);
             },
             [&](pid_t, int announcements) {
                 answerDialogs(announcements, display.name(), typing, dialogs);
@@ -260,13 +291,56 @@ TEST_F(DialogOnXvfb, ACancelledStartLeavesTheServerStoppedAndTheFormAsTyped) {
     EXPECT_EQ(seen.at("user"), "typed user");
     EXPECT_EQ(seen.at("password"), "typed password");
     EXPECT_EQ(seen.at("secret"), "typed secret");
-    // Every line of the start asked again, as each administrator line does after a cancel; none
-    // ran.
-    EXPECT_GT(dialogs, 1);
+    // The cancel ended the start: no later line asked again, and none ran.
+    EXPECT_EQ(dialogs, 1);
     EXPECT_THAT(foundation::contentsOfFile(kChapSecrets).value_or(""),
                 ::testing::Not(::testing::HasSubstr("typed user")));
     EXPECT_FALSE(std::filesystem::exists(kConfig));
     EXPECT_FALSE(std::filesystem::exists("/Library/StartupItems/VPN"));
+}
+
+// What assistive technology reads of a widget.
+std::string accessibleText(QWidget& widget, QAccessible::Text text) {
+    return QAccessible::queryAccessibleInterface(&widget)->text(text).toStdString();
+}
+
+// A screen reader presses the switch while Save's dialog is up: the window takes no second action,
+// so no second dialog shows and nothing starts. The dialog is told to the test's process, which
+// cancels it, only once the press has reached the switch.
+TEST_F(DialogOnXvfb, TheSwitchPressedByAScreenReaderWhileTheDialogIsUpDoesNothing) {
+    int dialogs = 0;
+    const Observations seen = runWithDialogsAnswered(
+        [](QMainWindow& window, Observations& seen) {
+            fill(window);
+            window.findChild<QPushButton*>("saveButton")->click();
+            seen["saved"] = "yes";
+        },
+        {"key Escape"}, dialogs,
+        [](QWidget& dialog, const std::function<void()>& tell, Observations& seen) {
+            // A second dialog is told at once, to be counted and cancelled.
+            if (seen.count("name") != 0) return tell();
+            QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(&dialog);
+            seen["role"] = shown->role() == QAccessible::Dialog ? "dialog" : "other";
+            seen["name"] = accessibleText(dialog, QAccessible::Name);
+            seen["description"] = accessibleText(dialog, QAccessible::Description);
+            seen["icon"] = accessibleText(*dialog.findChild<QLabel*>("icon"), QAccessible::Name);
+            auto* onSwitch = shownMainWindowSwitch();
+            // The press arrives as a click a moment later, as assistive technology's press does.
+            QObject::connect(onSwitch, &QPushButton::clicked, onSwitch, tell,
+                             Qt::SingleShotConnection);
+            QAccessible::queryAccessibleInterface(onSwitch)->actionInterface()->doAction(
+                QAccessibleActionInterface::pressAction());
+        });
+
+    ASSERT_EQ(seen.count("failure"), 0u) << seen.at("failure");
+    EXPECT_EQ(dialogs, 1) << "the switch's press opened a dialog of its own";
+    EXPECT_FALSE(std::filesystem::exists("/Library/StartupItems/VPN"));
+    EXPECT_FALSE(std::filesystem::exists(kConfig));
+    EXPECT_NE(testsupport::runCommand("pgrep -x vpnd >/dev/null").exitStatus, 0);
+    EXPECT_EQ(seen.at("role"), "dialog");
+    EXPECT_EQ(seen.at("name"), "VPN Quillon wants to make changes.");
+    EXPECT_EQ(seen.at("description"), "Enter an administrator's name and password to allow this.");
+    EXPECT_FALSE(seen.at("icon").empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <ostream>
 
 #include "exec/ShellQuote.h"
 #include "tests/clients/HostileTexts.h"
@@ -114,6 +115,62 @@ TEST(AppleProfile, TextsWithControlCharactersAreRefusedAndNothingIsWritten) {
     ASSERT_TRUE(writeAppleProfile(connection, kIdentity, path));
     EXPECT_EQ(checkedProfile(path, connection), "OK\n");
 }
+
+// Control characters across the range XML 1.0 leaves out, each in one of the texts that the
+// profile carries as a string; tab, line feed and carriage return are XML's own.
+struct ControlCharacterCase {
+    const char* name;
+    ClientConnection connection;
+    std::string problem;
+};
+
+void PrintTo(const ControlCharacterCase& text, std::ostream* out) { *out << text.name; }
+
+class ControlCharacter : public testing::TestWithParam<ControlCharacterCase> {};
+
+TEST_P(ControlCharacter, IsRefusedNamingTheTextOrIsWrittenAsTyped) {
+    TemporaryFolder folder;
+    const std::string path = folder / "client.mobileconfig";
+    const ControlCharacterCase& text = GetParam();
+
+    EXPECT_EQ(appleProfileProblem(text.connection), text.problem);
+    EXPECT_EQ(writeAppleProfile(text.connection, kIdentity, path), text.problem.empty());
+    if (text.problem.empty()) {
+        EXPECT_EQ(checkedProfile(path, text.connection), "OK\n");
+    } else {
+        EXPECT_TRUE(folder.entries().empty());
+    }
+}
+
+std::string refused(const std::string& what) {
+    return "The " + what + " holds a control character, which a profile cannot carry.";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AppleProfile, ControlCharacter,
+    testing::Values(
+        ControlCharacterCase{"EscapeInTheAccount",
+                             {"Name", "vpn.example.com", "al\x1b[31mice", "pw", "s"},
+                             refused("account name")},
+        ControlCharacterCase{"UnitSeparatorInTheName",
+                             {"Na\x1fme", "vpn.example.com", "alice", "pw", "s"},
+                             refused("connection name")},
+        ControlCharacterCase{"VerticalTabInTheServer",
+                             {"Name",
+                              "vpn.\x0b"
+                              "example.com",
+                              "alice", "pw", "s"},
+                             refused("server address")},
+        ControlCharacterCase{"DataLinkEscapeInThePassword",
+                             {"Name", "vpn.example.com", "alice", "p\x10w", "s"},
+                             refused("password")},
+        ControlCharacterCase{"NulInThePassword",
+                             {"Name", "vpn.example.com", "alice", std::string("p\0w", 3), "s"},
+                             refused("password")},
+        ControlCharacterCase{"TabLineFeedAndReturn",
+                             {"N\ta\nm\re", "vpn.example.com", "al\tice", "p\r\nw", "s"},
+                             ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace clients

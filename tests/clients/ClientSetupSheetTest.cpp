@@ -98,7 +98,7 @@ TEST_F(Sheet, HidesTheSecretsUntilAskedAndCopiesTheRealLine) {
     auto& line = named<QPlainTextEdit>("PowerShell line");
     auto& psk = named<QLineEdit>("IPSec pre-shared key");
     EXPECT_THAT(line.toPlainText().toStdString(), Not(HasSubstr("s3cr")));
-    EXPECT_THAT(named<QLabel>("Shared secret").text().toStdString(), Not(HasSubstr("s3cr")));
+    EXPECT_THAT(named<QLineEdit>("Shared secret").text().toStdString(), Not(HasSubstr("s3cr")));
     EXPECT_THAT(psk.text().toStdString(), Not(HasSubstr("s3cr")));
 
     named<QPushButton>("Copy PowerShell line").click();
@@ -133,6 +133,37 @@ TEST_F(Sheet, SaysWhyAProfileCouldNotBeSaved) {
 
     EXPECT_EQ(named<QLabel>("Profile result").text().toStdString(),
               "Could not save the profile as “" + path + "”: No such file or directory");
+}
+
+// The profile's identifier, by which a client replaces the profile it has installed.
+std::string savedProfileIdentifier(ClientSetupSheet& sheet, const std::string& path) {
+    if (!sheet.saveProfileTo(QString::fromStdString(path))) return "<not saved>";
+    const auto profile = foundation::dictionaryWithContentsOfFile(path).value_or(
+        foundation::PlistValue::Dictionary{});
+    const foundation::PlistValue* identifier =
+        foundation::valueAtKeyPath(profile, {"PayloadIdentifier"});
+    return identifier != nullptr && identifier->asString() != nullptr ? *identifier->asString()
+                                                                      : "<none>";
+}
+
+// Saved again for the same server and account, a profile replaces the installed one; for another
+// account or server it is one more profile beside it.
+TEST_F(Sheet, TheProfileIdentifierStandsForTheServerAndTheAccount) {
+    testsupport::TemporaryFolder folder;
+    const std::string first = savedProfileIdentifier(*sheet, folder / "first.mobileconfig");
+    EXPECT_THAT(first, testing::StartsWith("com.vpnquillon.VPNQuillon.client."));
+    EXPECT_EQ(savedProfileIdentifier(*sheet, folder / "again.mobileconfig"), first);
+
+    SavedServer otherAccount = kSaved;
+    otherAccount.account = "bob";
+    auto* otherAccountSheet =
+        new ClientSetupSheet(window, otherAccount, "203.0.113.5", {"192.168.1.2", "203.0.113.5"},
+                             "com.vpnquillon.VPNQuillon");
+    EXPECT_NE(savedProfileIdentifier(*otherAccountSheet, folder / "account.mobileconfig"), first);
+
+    named<QComboBox>("Server address").setCurrentText("192.168.1.2");
+    ASSERT_EQ(sheet->connection().serverAddress, "192.168.1.2");
+    EXPECT_NE(savedProfileIdentifier(*sheet, folder / "server.mobileconfig"), first);
 }
 
 TEST(SheetWithNothingSaved, SaysSoAndOffersNoSetup) {

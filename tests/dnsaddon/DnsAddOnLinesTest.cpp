@@ -31,7 +31,7 @@ RecordingAuthorization::Responder answeringHostNameWith(std::optional<std::strin
         if (run.arguments.size() != 2 || run.arguments[1] != kHostNameCommand) {
             return RecordingAuthorization::Reply{};
         }
-        if (!output) return RecordingAuthorization::Reply{exec::errAuthorizationCanceled, ""};
+        if (!output) return RecordingAuthorization::Reply{exec::errAuthorizationDenied, ""};
         return RecordingAuthorization::Reply{exec::errAuthorizationSuccess, *output};
     };
 }
@@ -103,7 +103,8 @@ void PrintTo(const FieldCase& field, std::ostream* out) { *out << field.name; }
 
 class FieldText : public DnsAddOnLines, public testing::WithParamInterface<FieldCase> {};
 
-TEST_P(FieldText, IsOneOperandOfEchoAsTyped) {
+// Only an address reaches the zone; anything else leaves the record as an empty field does.
+TEST_P(FieldText, ReachesTheZoneOnlyAsAnAddress) {
     harness.layout.myComputerIP.setStringValue(GetParam().text);
     harness.layout.myComputerIP.setEnabled(GetParam().enabled);
 
@@ -112,18 +113,25 @@ TEST_P(FieldText, IsOneOperandOfEchoAsTyped) {
     EXPECT_EQ(authorization.shellLines().at(3), appendLine(GetParam().quotedRecord));
 }
 
+const std::string kNoAddress = "'ns\t\tA\t'";
+
 INSTANTIATE_TEST_SUITE_P(
     Texts, FieldText,
-    testing::Values(FieldCase{"Empty", "", "'ns\t\tA\t'"},
-                    FieldCase{"SingleQuote", "it's", "'ns\t\tA\tit'\\''s'"},
-                    FieldCase{"ShellCharacters", "a b$HOME;`id`\"", "'ns\t\tA\ta b$HOME;`id`\"'"},
-                    FieldCase{"DisabledWhileTheDaemonRuns", "192.0.2.7", "'ns\t\tA\t192.0.2.7'",
-                              false}),
+    testing::Values(
+        FieldCase{"Empty", "", kNoAddress}, FieldCase{"Address", "10.0.8.1", "'ns\t\tA\t10.0.8.1'"},
+        FieldCase{"LineBreakThenInclude", "192.0.2.53\n$INCLUDE /etc/shadow", kNoAddress},
+        FieldCase{"SingleQuote", "it's", kNoAddress},
+        FieldCase{"ShellCharacters", "a b$HOME;`id`\"", kNoAddress},
+        FieldCase{"TrailingBlank", "192.0.2.53 ", kNoAddress},
+        FieldCase{"ShortForm", "10.1", kNoAddress},
+        FieldCase{"LeadingZero", "10.0.8.01", kNoAddress},
+        FieldCase{"IPv6", "2001:db8::1", kNoAddress},
+        FieldCase{"DisabledWhileTheDaemonRuns", "192.0.2.7", "'ns\t\tA\t192.0.2.7'", false}),
     [](const testing::TestParamInfo<FieldCase>& info) { return info.param.name; });
 
 struct HostNameCase {
     const char* name;
-    std::optional<std::string> output;  // none: the host-name run is refused
+    std::string output;
     std::string quotedRecord;
 };
 
@@ -170,11 +178,28 @@ INSTANTIATE_TEST_SUITE_P(
                     HostNameCase{"NoLineFeed", "myhost", "'myhos\t\tCNAME\tns'"},
                     HostNameCase{"OneLetterName", "m\n", "'m\t\tCNAME\tns'"},
                     HostNameCase{"OneCharacter", "\n", kNoAlias},
-                    HostNameCase{"Empty", "", kNoAlias},
-                    HostNameCase{"Refused", std::nullopt, kNoAlias}),
+                    HostNameCase{"Empty", "", kNoAlias}),
     [](const testing::TestParamInfo<HostNameCase>& info) { return info.param.name; });
 
-TEST(DnsAddOnRefused, EveryLineIsStillTriedAndNothingBreaks) {
+// A run refused after the add-on's files were unpacked: the records are not appended, and the one
+// alert says what is there and what is not.
+TEST_F(DnsAddOnLines, ARefusalAtTheHostNameEndsTheInstallAndTellsWhatWasDone) {
+    authorization.setResponder(answeringHostNameWith(std::nullopt));
+
+    clickCheckbox(toolkit::NSOnState);
+
+    ASSERT_EQ(authorization.shellLines().size(), 3u);
+    EXPECT_EQ(authorization.shellLines()[2], kHostNameCommand);
+    ASSERT_EQ(harness.alerts.shown().size(), 1u);
+    EXPECT_EQ(harness.alerts.shown()[0].message,
+              "The DNS add-on was not installed: the administrator's name or password was not "
+              "accepted.\n\nDone: the DNS add-on's files.\nNot done: this machine's records in "
+              "the add-on's zone.");
+}
+
+// A dismissed dialog ends the action at its first line: nothing else is tried, nothing is shown,
+// and the checkbox shows again what is installed.
+TEST(DnsAddOnRefused, ACancelledDialogEndsTheInstallAtItsFirstLineAndTakesTheClickBack) {
     exec::RefusingAuthorization refusing;
     testsupport::ControllerHarness harness(refusing);
     harness.createAuthorization();
@@ -182,8 +207,13 @@ TEST(DnsAddOnRefused, EveryLineIsStillTriedAndNothingBreaks) {
 
     harness.controller.useWABAction(nullptr);
 
-    EXPECT_EQ(refusing.attempts(), 5);
+    EXPECT_EQ(refusing.attempts(), 1);
     EXPECT_EQ(harness.controller.err, exec::errAuthorizationCanceled);
+    EXPECT_TRUE(harness.alerts.shown().empty());
+    EXPECT_EQ(harness.layout.useWABButton.state(), toolkit::NSOffState);
+    EXPECT_THAT(harness.logged,
+                ElementsAre("Install the DNS Add-on was cancelled at the administrator dialog; no "
+                            "administrator line had run"));
 }
 
 }  // namespace

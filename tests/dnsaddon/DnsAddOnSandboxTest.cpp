@@ -121,24 +121,26 @@ TEST_F(DnsAddOnInSandbox, SwitchingOffRemovesTheWholeTreeWithItsChanges) {
     EXPECT_EQ(checkboxAfterRefreshFrom(toolkit::NSOnState), toolkit::NSOffState);
 }
 
+// A text that is no address reaches neither the shell nor the zone: its record is left as an
+// empty field leaves it.
 class FieldTextInSandbox : public DnsAddOnInSandbox,
                            public testing::WithParamInterface<std::string> {};
 
-TEST_P(FieldTextInSandbox, LandsInTheZoneAsTypedAndRunsNothing) {
+TEST_P(FieldTextInSandbox, RunsNothingAndLeavesTheAddressOut) {
     const std::string marker = "/tmp/quillon-field-text-ran";
     provideArchive();
 
     install(GetParam());
 
-    EXPECT_EQ(contentsOf(kZoneFile),
-              contentsOf(kArchiveZone) + seededRecords(GetParam(), shortHostName()));
+    EXPECT_EQ(contentsOf(kZoneFile), contentsOf(kArchiveZone) + seededRecords("", shortHostName()));
     EXPECT_FALSE(fs::exists(marker));
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, FieldTextInSandbox,
                          testing::Values("192.0.2.53'; touch /tmp/quillon-field-text-ran; '",
                                          "$(touch /tmp/quillon-field-text-ran) $HOME",
-                                         "`touch /tmp/quillon-field-text-ran`; \"a b\""));
+                                         "`touch /tmp/quillon-field-text-ran`; \"a b\"",
+                                         "192.0.2.53\n$INCLUDE /etc/shadow"));
 
 TEST_F(DnsAddOnInSandbox, MissingArchiveLeavesNoTreeAndTheRefreshShowsOff) {
     install("192.0.2.53");

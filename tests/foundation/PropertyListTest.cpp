@@ -75,9 +75,13 @@ TEST(PropertyList, IntegersAreWrittenAsIntegerElementsNeverAsBooleans) {
 TEST(PropertyList, WrittenFileIsReadByAnIndependentReader) {
     TemporaryFolder folder;
     const std::string path = folder / "checked.plist";
-    ASSERT_TRUE(writePropertyListToFile(
-        Dictionary{{"Count", 3}, {"Enabled", true}, {"List", Array{"x", 1}}, {"Name", "a&b <c>"}},
-        path));
+    // The carriage returns must come through an XML reader, which reads a raw one as a line feed.
+    const Dictionary written{{"Count", 3},
+                             {"Enabled", true},
+                             {"Lines", "one\r\ntwo\rthree"},
+                             {"List", Array{"x", 1}},
+                             {"Name", "a&b <c>"}};
+    ASSERT_TRUE(writePropertyListToFile(written, path));
 
     const auto read = testsupport::runCommand(
         "python3 -c 'import plistlib, sys; print(repr(plistlib.load(open(sys.argv[1], "
@@ -85,7 +89,10 @@ TEST(PropertyList, WrittenFileIsReadByAnIndependentReader) {
         path);
 
     ASSERT_EQ(read.exitStatus, 0);
-    EXPECT_EQ(read.output, "{'Count': 3, 'Enabled': True, 'List': ['x', 1], 'Name': 'a&b <c>'}\n");
+    EXPECT_EQ(read.output,
+              "{'Count': 3, 'Enabled': True, 'Lines': 'one\\r\\ntwo\\rthree', 'List': ['x', 1], "
+              "'Name': 'a&b <c>'}\n");
+    EXPECT_EQ(dictionaryWithContentsOfFile(path), written);
 }
 
 TEST(PropertyList, BinaryFileIsRead) {

@@ -40,6 +40,18 @@ TEST(UserDefaults, StoredFalseReadsFalse) {
     EXPECT_FALSE(UserDefaults(file).boolForKey("donated"));
 }
 
+TEST(UserDefaults, AStringIsFoundAsTypedByTheNextInstanceAndAnAbsentOneIsNone) {
+    testsupport::TemporaryFolder folder;
+    const std::string file = folder / "defaults.ini";
+    EXPECT_EQ(UserDefaults(file).stringForKey("address"), std::nullopt);
+
+    for (const std::string text : {"vpn.example.com", "", "Ünï \"quoted\" = ; [x]"}) {
+        UserDefaults(file).setStringForKey(text, "address");
+        EXPECT_EQ(UserDefaults(file).stringForKey("address"), text);
+    }
+    EXPECT_EQ(UserDefaults(file).stringForKey("other"), std::nullopt);
+}
+
 TEST(UserDefaults, FailureToStoreIsReportedOnStandardError) {
     testsupport::TemporaryFolder folder;
     const std::string plainFile = folder / "not-a-folder";

@@ -157,6 +157,26 @@ TEST_F(SandboxTest, RunsTheDnsAddOnsNamedWhereVpnClientsReachIt) {
     EXPECT_EQ(asked.output, "answered\n");
 }
 
+// The add-on's named holds no root's rights while it serves (a zone line that names a file makes
+// it read only what its own user may), and does not tell its version to whoever asks.
+TEST_F(SandboxTest, RunsTheDnsAddOnsNamedAsItsOwnUserWithItsVersionHidden) {
+    installServerFiles(validConfiguration(kLog));
+    ASSERT_EQ(exitCode(runShell("tar -C /usr/local -xjf " +
+                                exec::shellQuote(BUNDLE_RESOURCES "/vpndns.bgz"))
+                           .status),
+              0);
+    ASSERT_EQ(exitCode(runShell("/usr/sbin/vpnd &").status), 0);
+    ASSERT_GT(theDaemon(), 0);
+    ASSERT_THAT(contents(kLog), HasSubstr("]: named is ready\n"));
+
+    EXPECT_EQ(runShell("ps -o user= -C named").output, "bind\n");
+    const ShellRun version = runShell(
+        "ip link set lo up; dig +short +time=2 +tries=3 "
+        "@127.0.0.1 version.bind CH TXT; echo asked",
+        std::chrono::seconds(30));
+    EXPECT_EQ(version.output, "asked\n") << "named told its version";
+}
+
 struct Refusal {
     const char* name;
     std::optional<PlistValue::Dictionary> configuration;  // nullopt: no configuration file

@@ -1,9 +1,12 @@
 // Finding, ordering and starting startup items in a folder of the test's own.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "foundation/FileContents.h"
 #include "foundation/PropertyList.h"
@@ -102,6 +105,66 @@ TEST_F(StartupItemsTest, ReportsAScriptKilledBySignal) {
     EXPECT_FALSE(startup::startItem(item));
     EXPECT_THAT(log, ElementsAre(testing::_, "Killed failed: killed by signal 9"));
 }
+
+// An item that someone other than root could have changed is refused and logged, and its script
+// is not run: the attack is an item installed under umask 000, then replaced by a plain user.
+struct Untrusted {
+    const char* name;
+    std::function<void(const std::string& item)> loosen;  // given the item's folder
+    std::string why;                                      // after the item's folder path
+};
+
+void PrintTo(const Untrusted& untrusted, std::ostream* out) { *out << untrusted.name; }
+
+class UntrustedItemTest : public StartupItemsTest, public testing::WithParamInterface<Untrusted> {};
+
+TEST_P(UntrustedItemTest, IsRefusedAndNotRun) {
+    const std::string script =
+        addItem("VPN", recordingScript("VPN"), 0755,
+                PlistValue::Dictionary{{"Provides", PlistValue::Array{"VPN"}}});
+    const std::string item = folder + "/VPN";
+    GetParam().loosen(item);
+
+    std::vector<std::string> log;
+    const foundation::ScopedLogSink sink([&](std::string_view line) { log.emplace_back(line); });
+    EXPECT_EQ(startup::startInstalledItems(folder), 1);
+
+    EXPECT_EQ(recorded(), "");
+    EXPECT_THAT(log, ElementsAre("VPN refused: " + item + GetParam().why));
+}
+
+void chownToNobody(const std::string& path) {
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    ASSERT_EQ(::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0) << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartupItemsTest, UntrustedItemTest,
+    testing::Values(
+        Untrusted{"InstalledUnderUmask000",
+                  [](const std::string& item) {
+                      // What "/bin/mkdir" and "/bin/cp -f" leave when root inherits umask 000.
+                      ::chmod(item.c_str(), 0777);
+                      ::chmod((item + "/VPN").c_str(), 0777);
+                      ::chmod((item + "/StartupParameters.plist").c_str(), 0666);
+                  },
+                  " is writable by group or others"},
+        Untrusted{"ScriptWritableByItsGroup",
+                  [](const std::string& item) { ::chmod((item + "/VPN").c_str(), 0775); },
+                  "/VPN is writable by group or others"},
+        Untrusted{"ParametersOwnedByAPlainUser",
+                  [](const std::string& item) { chownToNobody(item + "/StartupParameters.plist"); },
+                  "/StartupParameters.plist is not owned by root"},
+        Untrusted{"FolderOwnedByAPlainUser", [](const std::string& item) { chownToNobody(item); },
+                  " is not owned by root"},
+        Untrusted{"ScriptReplacedByALink",
+                  [](const std::string& item) {
+                      std::filesystem::rename(item + "/VPN", item + "/real");
+                      std::filesystem::create_symlink("real", item + "/VPN");
+                  },
+                  "/VPN is a symbolic link"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct Ordering {
     const char* name;

@@ -1,9 +1,6 @@
-// The status display of the window follows the machine's real process list (a process named
-// like the daemon) and the real DNS add-on folder. Runs inside a sandbox machine.
+// The status display of the window follows the machine's real process list (the daemon, held at
+// its first instruction) and the real DNS add-on folder. Runs inside a sandbox machine.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,47 +13,15 @@
 #include "exec/auth/RecordingAuthorization.h"
 #include "foundation/FileContents.h"
 #include "tests/support/ControllerHarness.h"
+#include "tests/support/ListedProcess.h"
 #include "tests/support/SandboxMachine.h"
 #include "tests/support/ScopedEnvironmentVariable.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr const char* kDnsAddOn = "/usr/local/vpndns";
-
-// A copy of sleep named like the daemon, so that it shows under that name in the process list; it
-// runs until the object goes.
-class ProcessNamedLikeTheDaemon {
-  public:
-    explicit ProcessNamedLikeTheDaemon(const fs::path& folder) {
-        const fs::path program = folder / "vpnd";
-        fs::copy_file("/bin/sleep", program, fs::copy_options::overwrite_existing);
-        fs::permissions(program, fs::perms::owner_all);
-        char name[] = "vpnd";
-        char duration[] = "infinity";
-        char* arguments[] = {name, duration, nullptr};
-        if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, arguments, environ) != 0) {
-            pid_ = -1;
-        }
-    }
-    ~ProcessNamedLikeTheDaemon() { stop(); }
-    ProcessNamedLikeTheDaemon(const ProcessNamedLikeTheDaemon&) = delete;
-    ProcessNamedLikeTheDaemon& operator=(const ProcessNamedLikeTheDaemon&) = delete;
-
-    bool started() const { return pid_ > 0; }
-    void stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-  private:
-    pid_t pid_ = -1;
-};
 
 enum class DaemonState { Running, Stopped };
 enum class DnsAddOn { Folder, PlainFile, Absent };
@@ -107,9 +72,9 @@ class StatusDisplayForState
 TEST_P(StatusDisplayForState, ShowsTheDaemonStateAndTheDnsAddOn) {
     const auto [state, addOn] = GetParam();
     installDnsAddOn(addOn);
-    std::optional<ProcessNamedLikeTheDaemon> daemon;
+    std::optional<testsupport::ListedProcess> daemon;
     if (state == DaemonState::Running) {
-        daemon.emplace(scratch);
+        daemon.emplace(testsupport::ListedProcess::heldDaemon());
         ASSERT_TRUE(daemon->started());
     }
 
@@ -138,7 +103,7 @@ TEST_F(StatusDisplay, FollowsTheDaemonAsItStartsAndStops) {
     controller.setState();
     expectDisplay(expectedFor(DaemonState::Stopped));
 
-    ProcessNamedLikeTheDaemon daemon(scratch);
+    testsupport::ListedProcess daemon = testsupport::ListedProcess::heldDaemon();
     ASSERT_TRUE(daemon.started());
     controller.setState();
     expectDisplay(expectedFor(DaemonState::Running));

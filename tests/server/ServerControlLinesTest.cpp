@@ -86,6 +86,8 @@ class KillLine : public ServerControlLines, public testing::WithParamInterface<K
 
 TEST_P(KillLine, OnlyProcessIdsReachTheShell) {
     const KillCase& kill = GetParam();
+    // Every listed id stands for a daemon here; which ones are is the next test's matter.
+    harness.isDaemonProcess = [](std::string_view) { return true; };
     std::optional<std::vector<std::string>> loggedWhenTheKillRan;
     authorization.setResponder(
         [this, answer = answeringQueryWith(kill.listing), &loggedWhenTheKillRan](const auto& run) {
@@ -128,6 +130,28 @@ INSTANTIATE_TEST_SUITE_P(
         KillCase{"TooLong", "12345678901\n", "", true},
         KillCase{"LastLineWithoutLineFeed", "512\n77", "kill -9  512 77\n", false}),
     [](const testing::TestParamInfo<KillCase>& info) { return info.param.name; });
+
+// Any user can name a process vpnd: only the daemon's own ids are killed, and the others are
+// named in the log.
+TEST_F(ServerControlLines, TheKillSparesListedProcessesThatAreNotTheDaemon) {
+    authorization.setResponder(answeringQueryWith("512\n4711\n77\n"));
+    harness.isDaemonProcess = [](std::string_view id) { return id == "4711"; };
+
+    EXPECT_EQ(harness.controller.killVPND(), 0);
+
+    EXPECT_THAT(authorization.shellLines(), ElementsAre(kQuery, "kill -9  4711\n"));
+    EXPECT_THAT(logged, ElementsAre(testing::HasSubstr("Left alone process(es) 512 77,"),
+                                    "kill -9  4711\n"));
+}
+
+TEST_F(ServerControlLines, NoKillRunsWhenNoListedProcessIsTheDaemon) {
+    authorization.setResponder(answeringQueryWith("512\n"));
+    harness.isDaemonProcess = [](std::string_view) { return false; };
+
+    EXPECT_EQ(harness.controller.killVPND(), 1);
+
+    EXPECT_THAT(authorization.shellLines(), ElementsAre(kQuery));
+}
 
 TEST(ServerControlRefused, KillRunsAndLogsNothingWhenTheRightIsRefused) {
     exec::RefusingAuthorization refusing;

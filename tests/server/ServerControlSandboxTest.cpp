@@ -8,15 +8,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "exec/ShellQuote.h"
 #include "exec/ShellRunners.h"
 #include "exec/auth/RecordingAuthorization.h"
 #include "foundation/FileContents.h"
 #include "foundation/FileManager.h"
 #include "tests/support/ControllerHarness.h"
+#include "tests/support/ListedProcess.h"
 #include "tests/support/RunningForReal.h"
 #include "tests/support/SandboxMachine.h"
-#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -69,6 +68,7 @@ struct stat statusOf(const char* path) {
 
 TEST_F(ServerControlInSandbox, StopRunsItsLinesInOrderAndRemovesTheLogOnceTheDaemonIsGone) {
     // Nothing runs for real: the query answers a daemon that the re-check then no longer finds.
+    harness.isDaemonProcess = [](std::string_view) { return true; };
     authorization.setResponder([&](const exec::RecordingAuthorization::Invocation& run) {
         return exec::RecordingAuthorization::Reply{exec::errAuthorizationSuccess,
                                                    run.arguments.back() == kQuery ? "512\n" : ""};
@@ -112,11 +112,9 @@ TEST_F(ServerControlInSandbox, StopEndsEveryDaemonTheQueryFinds) {
     fillValidForm();
     controller.startupItem(nullptr);
     ASSERT_TRUE(controller.checkVPND());
-    // A second process named vpnd, as one started by other means would be.
-    testsupport::TemporaryFolder folder;
-    const std::string second = folder / "vpnd";
-    std::filesystem::copy_file("/bin/sleep", second);
-    exec::runShellLineAsUser(exec::shellQuote(second) + " 600 >/dev/null 2>&1 &");
+    // A second daemon, as one started by other means would be.
+    const testsupport::ListedProcess second = testsupport::ListedProcess::heldDaemon();
+    ASSERT_TRUE(second.started());
     ASSERT_EQ(std::ranges::count(exec::runShellLineAsUser(kQuery).value_or(""), '\n'), 2);
     logged.clear();
 

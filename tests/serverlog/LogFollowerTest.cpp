@@ -34,6 +34,13 @@ std::vector<std::string> numberedLines(int count) {
     return lines;
 }
 
+// The texts of lines as the follower gives them.
+std::vector<std::string> texts(const std::vector<LogLine>& lines) {
+    std::vector<std::string> texts;
+    for (const LogLine& line : lines) texts.push_back(line.text);
+    return texts;
+}
+
 std::string joined(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
@@ -49,20 +56,20 @@ TEST(LogFollower, GivesASmallLogWholeAndThenWhatIsAppended) {
     const auto opened = follower.poll();
     EXPECT_EQ(opened.state, State::Open);
     EXPECT_TRUE(opened.restarted);
-    EXPECT_THAT(opened.lines, ElementsAre("first", "second"));
+    EXPECT_THAT(texts(opened.lines), ElementsAre("first", "second"));
     EXPECT_EQ(follower.olderLines(1024), std::nullopt);
 
-    EXPECT_THAT(follower.poll().lines, IsEmpty());
+    EXPECT_THAT(texts(follower.poll().lines), IsEmpty());
 
     // A line shows once its line feed is written.
     append(path, "thi");
     const auto partial = follower.poll();
     EXPECT_FALSE(partial.restarted);
-    EXPECT_THAT(partial.lines, IsEmpty());
+    EXPECT_THAT(texts(partial.lines), IsEmpty());
     append(path, "rd\nfourth\nfif");
-    EXPECT_THAT(follower.poll().lines, ElementsAre("third", "fourth"));
+    EXPECT_THAT(texts(follower.poll().lines), ElementsAre("third", "fourth"));
     append(path, "th\n");
-    EXPECT_THAT(follower.poll().lines, ElementsAre("fifth"));
+    EXPECT_THAT(texts(follower.poll().lines), ElementsAre("fifth"));
 }
 
 // A log larger than the tail: the first look gives whole lines of the tail only, and the older
@@ -77,18 +84,19 @@ TEST_P(LongLog, OpensAtTheTailAndWalksBackToTheStart) {
     constexpr std::size_t kTail = 4096;
     LogFollower follower(path, kTail);
 
-    const auto opened = follower.poll();
+    const std::vector<std::string> opened = texts(follower.poll().lines);
 
-    ASSERT_FALSE(opened.lines.empty());
-    EXPECT_LE(joined(opened.lines).size(), kTail);
-    EXPECT_GT(joined(opened.lines).size(), kTail - 50);
-    const auto firstShown = std::find(lines.begin(), lines.end(), opened.lines.front());
+    ASSERT_FALSE(opened.empty());
+    EXPECT_LE(joined(opened).size(), kTail);
+    EXPECT_GT(joined(opened).size(), kTail - 50);
+    const auto firstShown = std::find(lines.begin(), lines.end(), opened.front());
     ASSERT_NE(firstShown, lines.end());
-    EXPECT_EQ(std::vector<std::string>(firstShown, lines.end()), opened.lines);
+    EXPECT_EQ(std::vector<std::string>(firstShown, lines.end()), opened);
 
     std::vector<std::string> older;
     while (const auto chunk = follower.olderLines(GetParam())) {
-        older.insert(older.begin(), chunk->begin(), chunk->end());
+        const std::vector<std::string> chunkTexts = texts(*chunk);
+        older.insert(older.begin(), chunkTexts.begin(), chunkTexts.end());
     }
     EXPECT_EQ(older, std::vector<std::string>(lines.begin(), firstShown));
 }
@@ -100,19 +108,19 @@ TEST(LogFollower, FollowsALogRemovedAndCreatedAgain) {
     const std::string path = folder / "vpnd.log";
     append(path, "old run\n");
     LogFollower follower(path);
-    ASSERT_THAT(follower.poll().lines, ElementsAre("old run"));
+    ASSERT_THAT(texts(follower.poll().lines), ElementsAre("old run"));
 
     std::filesystem::remove(path);
     const auto removed = follower.poll();
     EXPECT_EQ(removed.state, State::Missing);
-    EXPECT_THAT(removed.lines, IsEmpty());
+    EXPECT_THAT(texts(removed.lines), IsEmpty());
     EXPECT_EQ(follower.poll().state, State::Missing);
 
     append(path, "new run\n");
     const auto created = follower.poll();
     EXPECT_EQ(created.state, State::Open);
     EXPECT_TRUE(created.restarted);
-    EXPECT_THAT(created.lines, ElementsAre("new run"));
+    EXPECT_THAT(texts(created.lines), ElementsAre("new run"));
 }
 
 // Removed and created again between two looks, with more bytes than were read before.
@@ -121,14 +129,14 @@ TEST(LogFollower, TellsAReplacedLogFromAGrownOne) {
     const std::string path = folder / "vpnd.log";
     append(path, "old\n");
     LogFollower follower(path);
-    ASSERT_THAT(follower.poll().lines, ElementsAre("old"));
+    ASSERT_THAT(texts(follower.poll().lines), ElementsAre("old"));
 
     std::filesystem::remove(path);
     append(path, "a longer first line\nsecond\n");
     const auto replaced = follower.poll();
 
     EXPECT_TRUE(replaced.restarted);
-    EXPECT_THAT(replaced.lines, ElementsAre("a longer first line", "second"));
+    EXPECT_THAT(texts(replaced.lines), ElementsAre("a longer first line", "second"));
 }
 
 TEST(LogFollower, StartsAgainOnALogCutShortInPlace) {
@@ -136,13 +144,13 @@ TEST(LogFollower, StartsAgainOnALogCutShortInPlace) {
     const std::string path = folder / "vpnd.log";
     append(path, "one\ntwo\n");
     LogFollower follower(path);
-    ASSERT_THAT(follower.poll().lines, ElementsAre("one", "two"));
+    ASSERT_THAT(texts(follower.poll().lines), ElementsAre("one", "two"));
 
     std::ofstream(path, std::ios::trunc) << "three\n";
     const auto cut = follower.poll();
 
     EXPECT_TRUE(cut.restarted);
-    EXPECT_THAT(cut.lines, ElementsAre("three"));
+    EXPECT_THAT(texts(cut.lines), ElementsAre("three"));
 }
 
 TEST(LogFollower, SaysWhenTheLogIsMissingOrUnreadable) {
@@ -175,7 +183,7 @@ TEST(LogFollower, RefusesWhatIsNoRegularFileWithoutWaitingOnIt) {
 
     EXPECT_EQ(refused.state, State::Unreadable);
     EXPECT_EQ(refused.error, EINVAL);
-    EXPECT_THAT(refused.lines, IsEmpty());
+    EXPECT_THAT(texts(refused.lines), IsEmpty());
 }
 
 TEST(LogFollower, PassesOnALineTooLongToHoldInPieces) {
@@ -189,13 +197,13 @@ TEST(LogFollower, PassesOnALineTooLongToHoldInPieces) {
     const auto pieces = follower.poll();
     ASSERT_FALSE(pieces.lines.empty());
     std::size_t total = 0;
-    for (const std::string& piece : pieces.lines) {
+    for (const std::string& piece : texts(pieces.lines)) {
         EXPECT_LE(piece.size(), 200u * 1024u);
         EXPECT_EQ(piece.find_first_not_of('x'), std::string::npos);
         total += piece.size();
     }
     append(path, "\nnext\n");
-    for (const std::string& piece : follower.poll().lines) {
+    for (const std::string& piece : texts(follower.poll().lines)) {
         if (piece != "next") total += piece.size();
     }
     EXPECT_EQ(total, 200u * 1024u);

@@ -1,7 +1,8 @@
 // The server log window on the log of the real daemon, in a freshly booted sandbox machine: the
-// start's lines shown as vpnd writes them, sessions followed, and the log followed again after a
-// stop removes it and a start creates it anew. This kernel has no PPP, so no real pppd writes a
-// session line here: the session lines are appended in the form the daemon's PPP hooks write.
+// start's lines shown as vpnd writes them, sessions followed, the log followed again after a
+// stop removes it and a start creates it anew, and no one listed after vpnd is killed. This kernel
+// has no PPP, so no real pppd writes a session line here: the session lines are appended in the
+// form the daemon's PPP hooks write.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -110,6 +111,38 @@ TEST_F(ServerLogInSandbox, FollowsTheRealDaemonsLogAcrossAStopAndAStart) {
         return shownLog().find("serving ") != std::string::npos &&
                shownLog().find("session up") == std::string::npos;
     }));
+    EXPECT_EQ(sessionCount(), 0);
+}
+
+// vpnd killed with sessions on, as kill -9 does, and started again appending to the same log:
+// once the status says the daemon is not running, the window lists no one, and the old
+// sessions do not come back with the new run.
+TEST_F(ServerLogInSandbox, ListsNoOneAfterTheDaemonIsKilledAndStartedAgain) {
+    delete window;
+    window = new ServerLogWindow(mainWindow, kDaemonLog, [&] {
+        return harness.layout.statusText.stringValue() == "Started";
+    });
+    window->show();
+    harness.controller.startupItem(nullptr);
+    ASSERT_TRUE(harness.controller.checkVPND());
+    appendToDaemonLog(
+        "2026-12-18 18:04:05 vpnd[42]: session up: interface=ppp0 service=L2TP "
+        "client=unknown address=10.0.0.20 account=\"alice\"");
+    appendToDaemonLog(
+        "2026-12-18 18:04:06 vpnd[42]: session up: interface=ppp1 service=PPTP "
+        "client=192.0.2.11 address=10.0.0.21 account=\"bob\"");
+    ASSERT_TRUE(eventually([&] { return sessionCount() == 2; }));
+
+    harness.controller.killVPND();
+    ASSERT_FALSE(harness.controller.checkVPND());
+    harness.controller.setState();
+    EXPECT_TRUE(eventually([&] { return sessionCount() == 0; }));
+
+    const std::size_t before = shownLog().size();
+    harness.controller.startupItem(nullptr);
+    ASSERT_TRUE(harness.controller.checkVPND());
+    EXPECT_TRUE(
+        eventually([&] { return shownLog().find("serving ", before) != std::string::npos; }));
     EXPECT_EQ(sessionCount(), 0);
 }
 

@@ -283,5 +283,89 @@ TEST(RefusedSaveTest, ARefusedDialogChangesNothingAndKeepsTheForm) {
     EXPECT_THAT(bench.log, ElementsAre("Config written successfully"));
 }
 
+// The save command ended at one of its six lines (the install and the owner-and-mode line of each
+// file) by the status of that line's run.
+struct EndedSave {
+    const char* name;
+    int line;  // 1 for the first
+    exec::OSStatus status;
+    std::vector<std::string> alerts;
+    std::vector<std::string> log;
+};
+
+void PrintTo(const EndedSave& ended, std::ostream* out) { *out << ended.name; }
+
+class EndedSaveTest : public testing::TestWithParam<EndedSave> {};
+
+TEST_P(EndedSaveTest, RunsNothingAfterTheLineAndTellsOnce) {
+    const EndedSave& ended = GetParam();
+    int lines = 0;
+    exec::RecordingAuthorization authorization([&](const auto&) {
+        return exec::RecordingAuthorization::Reply{
+            ++lines == ended.line ? ended.status : exec::errAuthorizationSuccess, ""};
+    });
+    SettingsBench bench(authorization);
+    bench.fill(validForm());
+
+    bench.controller.saveConfig(nullptr);
+
+    EXPECT_EQ(authorization.shellLines().size(), static_cast<std::size_t>(ended.line));
+    std::vector<std::string> alerts;
+    for (const auto& alert : bench.alerts.shown()) alerts.push_back(alert.message);
+    EXPECT_EQ(alerts, ended.alerts);
+    ASSERT_EQ(bench.log.size(), ended.log.size());
+    for (std::size_t i = 0; i < ended.log.size(); ++i) {
+        EXPECT_THAT(bench.log[i], testing::StartsWith(ended.log[i]));
+    }
+    EXPECT_EQ(bench.form(), validForm());
+    EXPECT_THAT(bench.stagingLeftovers(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, EndedSaveTest,
+    testing::Values(
+        EndedSave{"CancelledAtTheFirstLine",
+                  1,
+                  exec::errAuthorizationCanceled,
+                  {},
+                  {"Save Settings was cancelled at the administrator dialog; no administrator "
+                   "line had run"}},
+        EndedSave{"CancelledAtALaterLine",
+                  3,
+                  exec::errAuthorizationCanceled,
+                  {},
+                  {"Save Settings was cancelled at the administrator dialog; administrator lines "
+                   "already run: [/bin/cp -f '"}},
+        EndedSave{"RefusedAtTheFirstLine",
+                  1,
+                  exec::errAuthorizationDenied,
+                  {"The settings were not installed: the administrator's name or password was "
+                   "not accepted."},
+                  {"Save Settings ended: the administrator's name or password was not accepted "
+                   "(status -60005); no administrator line had run"}},
+        EndedSave{"RefusedAtTheConfiguration",
+                  5,
+                  exec::errAuthorizationDenied,
+                  {"The settings were not installed: the administrator's name or password was "
+                   "not accepted.\n\nDone: the account file users.plist; the account file "
+                   "chap-secrets.\nNot done: the server configuration."},
+                  {"Save Settings ended: the administrator's name or password was not accepted "
+                   "(status -60005); administrator lines already run: [/bin/cp -f '"}},
+        EndedSave{"UnavailableAtTheFirstLine",
+                  1,
+                  exec::errAuthorizationInternal,
+                  {},
+                  {"Save Settings ended: administrator rights are unavailable; no administrator "
+                   "line had run"}},
+        EndedSave{"NotRunAtChapSecrets",
+                  3,
+                  exec::errAuthorizationToolExecuteFailure,
+                  {"The settings were not installed: an administrator command could not be run."
+                   "\n\nDone: the account file users.plist.\nNot done: the account file "
+                   "chap-secrets; the server configuration."},
+                  {"Save Settings ended: an administrator command could not be run (status "
+                   "-60031); administrator lines already run: [/bin/cp -f '"}}),
+    [](const testing::TestParamInfo<EndedSave>& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace settings_test

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,7 +37,15 @@ struct ServiceDoubles {
         std::filesystem::create_directories(contents / "Resources");
     }
 
-    ControllerServices services() { return {authorization, alerts, workspace, defaults, bundle}; }
+    // The daemon check is looked up at each call, so that a test may replace it at any time.
+    ControllerServices services() {
+        return {authorization,
+                alerts,
+                workspace,
+                defaults,
+                bundle,
+                [this](std::string_view processId) { return isDaemonProcess(processId); }};
+    }
 
     exec::AuthorizationServices& authorization;
     TemporaryFolder scratch;
@@ -44,6 +54,8 @@ struct ServiceDoubles {
     toolkit::HeadlessWorkspace workspace;
     foundation::UserDefaults defaults;
     foundation::Bundle bundle;
+    // The machine's own process table unless a test stands in for it.
+    std::function<bool(std::string_view processId)> isDaemonProcess = isRootsDaemonProcess;
 };
 
 // The eight settings fields, in the order of the form.

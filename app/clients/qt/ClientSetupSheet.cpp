@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -23,13 +25,19 @@
 #include <cstring>
 
 #include "app/clients/ManualSetup.h"
+#include "app/clients/PhoneSetup.h"
+#include "app/clients/QrCode.h"
+#include "app/clients/ServerAddress.h"
 #include "app/clients/WindowsSetup.h"
+#include "app/clients/qt/QrCodeImage.h"
 
 namespace clients {
 
 namespace {
 
 constexpr const char* kMask = "••••••••";
+// Large enough for a phone's camera at arm's length from the screen.
+constexpr int kModulePixels = 3;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
@@ -61,6 +69,61 @@ QLineEdit* readOnlyField(const QString& text, const QString& accessibleName, QWi
     return field;
 }
 
+// A read-only box for a command line, `lines` lines high. A line that may break after a hyphen,
+// inside a parameter's name, is not wrapped: it stays whole, and scrolls.
+QPlainTextEdit* commandBox(const QString& accessibleName, int lines,
+                           QPlainTextEdit::LineWrapMode wrap, QWidget* parent) {
+    auto* box = new QPlainTextEdit(parent);
+    box->setReadOnly(true);
+    box->setAccessibleName(accessibleName);
+    box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    box->setLineWrapMode(wrap);
+    box->setWordWrapMode(QTextOption::WordWrap);
+    const int scrollBar =
+        wrap == QPlainTextEdit::NoWrap ? box->horizontalScrollBar()->sizeHint().height() : 0;
+    box->setFixedHeight(box->fontMetrics().lineSpacing() * lines + scrollBar + 12);
+    return box;
+}
+
+// The statements of a line, each on a line of its own: PowerShell runs them the same way.
+QString statementPerLine(const std::string& line) { return qt(line).replace("; ", ";\n"); }
+
+// The sheet's content, at its natural size until the sheet is made smaller than it, and then
+// scrolled rather than squeezed: no field shrinks and no text is cut.
+class FittingScrollArea final : public QScrollArea {
+  public:
+    explicit FittingScrollArea(QWidget* content) {
+        setWidget(content);
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+    }
+
+    QSize sizeHint() const override {
+        return widget()->sizeHint() + QSize(verticalScrollBar()->sizeHint().width(), 0);
+    }
+};
+
+QLabel* qrCodeLabel(const QString& accessibleName, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setAccessibleName(accessibleName);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+// Shows `text` as a QR code, or, when it is nothing to hand out, why not.
+void showQrCode(QLabel& label, const std::string& text, const QString& problem) {
+    const std::optional<QrCode> code =
+        problem.isEmpty() ? encodeQrCode(text) : std::optional<QrCode>();
+    if (!code) {
+        label.setPixmap({});
+        label.setText(problem.isEmpty() ? QString("Too long for a QR code.")
+                                        : "No QR code: " + problem);
+        return;
+    }
+    label.setPixmap(QPixmap::fromImage(qrCodeImage(*code, kModulePixels)));
+}
+
 QString uuidText() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
 
 // A file name for the profile that keeps to one folder.
@@ -77,16 +140,23 @@ QString profileFileName(const std::string& name) {
 ClientSetupSheet::ClientSetupSheet(QWidget& window, SavedServer saved,
                                    const std::string& defaultAddress,
                                    const std::vector<std::string>& addresses,
-                                   std::string bundleIdentifier)
-    : QDialog(&window), saved_(std::move(saved)), bundleIdentifier_(std::move(bundleIdentifier)) {
+                                   std::string bundleIdentifier, foundation::UserDefaults* defaults)
+    : QDialog(&window),
+      saved_(std::move(saved)),
+      bundleIdentifier_(std::move(bundleIdentifier)),
+      defaults_(defaults) {
     setObjectName("clientSetupSheet");
     setWindowTitle("Set Up a Client");
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 16);
+    auto* content = new QWidget();
+    auto* layout = new QVBoxLayout(content);
     layout->setSpacing(12);
-    layout->setContentsMargins(18, 16, 18, 16);
+    layout->setContentsMargins(18, 16, 18, 0);
+    outer->addWidget(new FittingScrollArea(content));
 
     auto* heading = new QLabel("Set up a client for this server", this);
     QFont headingFont = heading->font();
@@ -120,11 +190,15 @@ ClientSetupSheet::ClientSetupSheet(QWidget& window, SavedServer saved,
         this);
     pptp->setAccessibleName("PPTP warning");
     layout->addWidget(pptp);
+    copyResult_ = plainLabel("", this);
+    copyResult_->setAccessibleName("Copy result");
+    layout->addWidget(copyResult_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setAccessibleName("Close");
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    buttons->setContentsMargins(18, 0, 18, 0);
+    outer->addWidget(buttons);
 
     connect(name_, &QLineEdit::textChanged, this, [this] { refresh(); });
     connect(address_, &QComboBox::currentTextChanged, this, [this] { refresh(); });
@@ -149,22 +223,30 @@ QFormLayout* ClientSetupSheet::buildServerForm(const std::string& defaultAddress
     address_->setAccessibleName("Server address");
     address_->setToolTip("The address or host name clients reach this server at");
     address_->setInsertPolicy(QComboBox::NoInsert);
-    if (!defaultAddress.empty()) address_->addItem(qt(defaultAddress));
-    for (const std::string& address : addresses) {
-        if (address != defaultAddress) address_->addItem(qt(address));
+    const std::string remembered =
+        defaults_ != nullptr ? defaults_->stringForKey(kAddressKey).value_or("") : "";
+    std::vector<std::string> offered;
+    for (const std::string& address : {remembered, defaultAddress}) {
+        if (!address.empty()) offered.push_back(address);
     }
-    address_->setCurrentText(!defaultAddress.empty() || addresses.empty() ? qt(defaultAddress)
-                                                                          : qt(addresses.front()));
+    offered.insert(offered.end(), addresses.begin(), addresses.end());
+    for (const std::string& address : offered) {
+        if (address_->findText(qt(address), Qt::MatchExactly) < 0) address_->addItem(qt(address));
+    }
+    address_->setCurrentText(offered.empty() ? QString() : qt(offered.front()));
     form->addRow("Server address:", address_);
+    addressAdvice_ = plainLabel("", this);
+    addressAdvice_->setAccessibleName("Address advice");
+    // Across both columns: a wrapped label in the field column gets the height of a narrower one.
+    form->addRow(addressAdvice_);
 
     QLabel* account = plainLabel(qt(saved_.account.value_or("(none saved)")), this);
     account->setAccessibleName("Account");
     account->setTextInteractionFlags(Qt::TextSelectableByMouse);
     form->addRow("Account:", account);
 
-    secretShown_ = plainLabel(kMask, this);
-    secretShown_->setAccessibleName("Shared secret");
-    secretShown_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A field, not a label: a long secret scrolls in it instead of wrapping over the form.
+    secretShown_ = readOnlyField(kMask, "Shared secret", this);
     form->addRow("Shared secret:", secretShown_);
 
     showSecrets_ = new QCheckBox("Show the shared secret and the password", this);
@@ -189,7 +271,13 @@ QWidget* ClientSetupSheet::buildAppleTab() {
         "Settings ▸ General ▸ VPN & Device Management on iOS and iPadOS.",
         tab));
     QPushButton* saveProfile = button("Save Profile…", "Save profile", tab);
-    connect(saveProfile, &QPushButton::clicked, this, [this] { chooseProfilePath(); });
+    connect(saveProfile, &QPushButton::clicked, this, [this] {
+        if (const QString problem = handOutProblem(); !problem.isEmpty()) {
+            profileResult_->setText("Could not save the profile: " + problem);
+            return;
+        }
+        chooseProfilePath();
+    });
     auto* row = new QHBoxLayout();
     row->addWidget(saveProfile);
     row->addStretch();
@@ -201,6 +289,17 @@ QWidget* ClientSetupSheet::buildAppleTab() {
         noteLabel("The profile holds the shared secret: keep it private, and delete it once "
                   "installed.",
                   tab));
+    auto* scanRow = new QHBoxLayout();
+    scanRow->addWidget(
+        noteLabel("No QR code can carry the profile: it holds the shared secret, and iOS "
+                  "installs a profile only from a file. This one holds no secret: scan it to "
+                  "type the connection into Settings ▸ VPN ▸ Add VPN Configuration (type "
+                  "L2TP), then type the shared secret by hand.",
+                  tab),
+        1);
+    appleCode_ = qrCodeLabel("Apple QR code", tab);
+    scanRow->addWidget(appleCode_);
+    layout->addLayout(scanRow);
     layout->addStretch();
     return tab;
 }
@@ -208,21 +307,17 @@ QWidget* ClientSetupSheet::buildAppleTab() {
 QWidget* ClientSetupSheet::buildWindowsTab() {
     auto* tab = new QWidget(this);
     auto* layout = new QVBoxLayout(tab);
-    layout->addWidget(
-        plainLabel("Run this line in PowerShell on the Windows machine. Windows asks for the "
-                   "account and its password at the first connection, and remembers them.",
-                   tab));
-    powerShellLine_ = new QPlainTextEdit(tab);
-    powerShellLine_->setReadOnly(true);
-    powerShellLine_->setAccessibleName("PowerShell line");
-    powerShellLine_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    // Broken at a word's hyphen, the line would read as if the hyphen ended a line of its own.
-    powerShellLine_->setWordWrapMode(QTextOption::WrapAnywhere);
-    powerShellLine_->setFixedHeight(powerShellLine_->fontMetrics().lineSpacing() * 4 + 12);
+    layout->addWidget(plainLabel(
+        "Copy this line and run it in PowerShell on the Windows machine; it replaces a "
+        "connection of the same name. Windows asks for the account and its password at the "
+        "first connection, and remembers them. While the secrets are hidden, the line on screen "
+        "leaves the shared secret out and does not run: use Copy Line.",
+        tab));
+    powerShellLine_ = commandBox("PowerShell line", 2, QPlainTextEdit::NoWrap, tab);
     layout->addWidget(powerShellLine_);
     QPushButton* copyLine = button("Copy Line", "Copy PowerShell line", tab);
     connect(copyLine, &QPushButton::clicked, this,
-            [this] { QApplication::clipboard()->setText(qt(addVpnConnectionLine(connection()))); });
+            [this] { copy("the PowerShell line", replaceVpnConnectionLine(connection())); });
     auto* row = new QHBoxLayout();
     row->addWidget(copyLine);
     row->addStretch();
@@ -233,13 +328,14 @@ QWidget* ClientSetupSheet::buildWindowsTab() {
                    "this registry value once; run it as administrator and restart:",
                    tab));
     auto* natRow = new QHBoxLayout();
-    QLineEdit* nat = readOnlyField(qt(std::string(kNatRegistryLine)), "NAT registry line", tab);
-    nat->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // Its words hold no hyphen: wrapped between them, the whole line shows.
+    QPlainTextEdit* nat = commandBox("NAT registry line", 3, QPlainTextEdit::WidgetWidth, tab);
+    nat->setPlainText(qt(std::string(kNatRegistryLine)));
     natRow->addWidget(nat);
     QPushButton* copyNat = button("Copy", "Copy NAT registry line", tab);
     connect(copyNat, &QPushButton::clicked, this,
             [] { QApplication::clipboard()->setText(qt(std::string(kNatRegistryLine))); });
-    natRow->addWidget(copyNat);
+    natRow->addWidget(copyNat, 0, Qt::AlignTop);
     layout->addLayout(natRow);
     layout->addStretch();
     return tab;
@@ -253,10 +349,15 @@ QWidget* ClientSetupSheet::buildManualTab() {
         tab));
     manualFields_ = new QFormLayout();
     manualFields_->setLabelAlignment(Qt::AlignRight);
-    layout->addLayout(manualFields_);
+    auto* fieldsRow = new QHBoxLayout();
+    fieldsRow->addLayout(manualFields_, 1);
+    androidCode_ = qrCodeLabel("Android QR code", tab);
+    fieldsRow->addWidget(androidCode_, 0, Qt::AlignTop);
+    layout->addLayout(fieldsRow);
     layout->addWidget(
-        noteLabel("Android 12 and later no longer let you add an L2TP/IPSec VPN; "
-                  "older versions and most other systems do.",
+        noteLabel("Scan the code with the phone's camera to copy the fields from it; the "
+                  "secrets are in it only while they are shown. Android 12 and later no longer "
+                  "let you add an L2TP/IPSec VPN; older versions and most other systems do.",
                   tab));
     layout->addStretch();
     return tab;
@@ -277,20 +378,60 @@ ClientConnection ClientSetupSheet::connection() const {
 void ClientSetupSheet::refresh() {
     const bool shown = showSecrets_->isChecked();
     const ClientConnection real = connection();
-    ClientConnection masked = real;
-    if (!shown) masked.sharedSecret = kMask;
     secretShown_->setText(!saved_.sharedSecret ? QString("(none saved)")
                           : shown              ? qt(real.sharedSecret)
                                                : QString(kMask));
 
-    powerShellLine_->setPlainText(qt(addVpnConnectionLine(masked)));
+    powerShellLine_->setPlainText(statementPerLine(
+        shown ? replaceVpnConnectionLine(real) : replaceVpnConnectionLineHidingTheSecret(real)));
+    addressAdvice_->setText(qt(addressAdvice(addressKind(real.serverAddress))));
+
+    const std::vector<ManualField> fields = manualSetupFields(real);
+    const QString problem = handOutProblem();
+    showQrCode(*androidCode_, androidScanText(fields, shown), problem);
+    showQrCode(*appleCode_, appleScanText(real), problem);
 
     while (manualFields_->rowCount() > 0) manualFields_->removeRow(0);
-    for (const ManualField& field : manualSetupFields(real)) {
+    for (const ManualField& field : fields) {
         // A fixed mask tells nothing of a secret's length.
         const QString text = field.secret && !shown ? QString(kMask) : qt(field.value);
         QLineEdit* value = readOnlyField(text, qt(field.label), this);
-        manualFields_->addRow(qt(field.label) + ":", value);
+        value->setPlaceholderText(qt(field.note));
+        auto* row = new QHBoxLayout();
+        row->addWidget(value, 1);
+        QPushButton* copyField = button("Copy", "Copy " + qt(field.label), this);
+        copyField->setEnabled(!field.value.empty());
+        connect(copyField, &QPushButton::clicked, this,
+                [this, field] { copy(qt(field.label), field.value); });
+        row->addWidget(copyField);
+        manualFields_->addRow(qt(field.label) + ":", row);
+    }
+}
+
+QString ClientSetupSheet::handOutProblem() const {
+    if (addressKind(address_->currentText().toStdString()) == AddressKind::Empty) {
+        return "type the server's address first: clients reach the server at it.";
+    }
+    return {};
+}
+
+void ClientSetupSheet::copy(const QString& what, const std::string& text) {
+    if (const QString problem = handOutProblem(); !problem.isEmpty()) {
+        copyResult_->setText("Nothing was copied: " + problem);
+        return;
+    }
+    QApplication::clipboard()->setText(qt(text));
+    copyResult_->setText("Copied " + what + ".");
+    rememberAddress();
+}
+
+// An address anyone can reach is worth offering next time; a private one the machine offers by
+// itself.
+void ClientSetupSheet::rememberAddress() {
+    const std::string address = address_->currentText().toStdString();
+    const AddressKind kind = addressKind(address);
+    if (defaults_ != nullptr && (kind == AddressKind::Public || kind == AddressKind::HostName)) {
+        defaults_->setStringForKey(address, kAddressKey);
     }
 }
 
@@ -314,12 +455,17 @@ void ClientSetupSheet::chooseProfilePath() {
 
 bool ClientSetupSheet::saveProfileTo(const QString& path) {
     const ClientConnection current = connection();
+    if (const QString problem = handOutProblem(); !problem.isEmpty()) {
+        profileResult_->setText("Could not save the profile: " + problem);
+        return false;
+    }
     const std::string problem = appleProfileProblem(current);
     errno = 0;
     const bool saved =
         problem.empty() && writeAppleProfile(current, profileIdentity(current), path.toStdString());
     if (saved) {
         profileResult_->setText("Saved as “" + path + "”, readable by you alone.");
+        rememberAddress();
     } else {
         const int error = errno;
         const QString reason = !problem.empty() ? qt(problem)

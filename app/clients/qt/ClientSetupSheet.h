@@ -9,6 +9,7 @@
 
 #include "app/clients/AppleProfile.h"
 #include "app/clients/SavedServer.h"
+#include "foundation/UserDefaults.h"
 
 class QCheckBox;
 class QComboBox;
@@ -22,14 +23,19 @@ namespace clients {
 class ClientSetupSheet final : public QDialog {
   public:
     // `defaultAddress` is the text of the main window's "This machine's IP"; `addresses` are this
-    // machine's, offered beside it.
+    // machine's, offered beside it. The public address or name last handed out is kept in
+    // `defaults` (when given) and comes first next time.
     ClientSetupSheet(QWidget& window, SavedServer saved, const std::string& defaultAddress,
-                     const std::vector<std::string>& addresses, std::string bundleIdentifier);
+                     const std::vector<std::string>& addresses, std::string bundleIdentifier,
+                     foundation::UserDefaults* defaults = nullptr);
 
     // The connection as the sheet shows it now.
     ClientConnection connection() const;
     // Writes the profile to `path`; says in the sheet what became of it. False when it failed.
     bool saveProfileTo(const QString& path);
+
+    // The user default that keeps the address handed out.
+    static constexpr const char* kAddressKey = "clientServerAddress";
 
   private:
     // The connection's name, the server's address and the saved account and secret.
@@ -39,20 +45,30 @@ class ClientSetupSheet final : public QDialog {
     QWidget* buildWindowsTab();
     QWidget* buildManualTab();
     void refresh();
+    // Why nothing can be handed out now, or the empty string.
+    QString handOutProblem() const;
+    // Puts `text` on the clipboard, or says why not; `what` names it in the sheet's answer.
+    void copy(const QString& what, const std::string& text);
+    void rememberAddress();
     void chooseProfilePath();
     ProfileIdentity profileIdentity(const ClientConnection& connection) const;
 
     SavedServer saved_;
     std::string bundleIdentifier_;
+    foundation::UserDefaults* defaults_;
 
     QLineEdit* name_ = nullptr;
     QComboBox* address_ = nullptr;
+    QLabel* addressAdvice_ = nullptr;
+    QLabel* copyResult_ = nullptr;
     QCheckBox* includePassword_ = nullptr;
     QCheckBox* showSecrets_ = nullptr;
     QLabel* profileResult_ = nullptr;
+    QLabel* appleCode_ = nullptr;
+    QLabel* androidCode_ = nullptr;
     QPlainTextEdit* powerShellLine_ = nullptr;
     QFormLayout* manualFields_ = nullptr;
-    QLabel* secretShown_ = nullptr;
+    QLineEdit* secretShown_ = nullptr;
 };
 
 }  // namespace clients

@@ -8,6 +8,7 @@
 
 #include "app/toolkit/qt/ApplicationAuthorization.h"
 #include "app/toolkit/qt/ClientWindows.h"
+#include "app/toolkit/qt/OneActionAtATime.h"
 #include "app/toolkit/qt/PlatformNoise.h"
 #include "app/toolkit/qt/QtAlertPanel.h"
 #include "app/toolkit/qt/QtWindowLayout.h"
@@ -79,7 +80,7 @@ int runApplication(QApplication& application, const ControllerServices& services
     actions.merge(clientWindows.actions(layout));
     try {
         layout = QtWindowLayout::load(services.bundle.pathForResource(kLayoutFile),
-                                      services.bundle.resourcePath(), actions);
+                                      services.bundle.resourcePath(), oneActionAtATime(actions));
     } catch (const LayoutError& error) {
         std::cerr << "VPN Quillon: " << error.what() << '\n';
         return EXIT_FAILURE;

@@ -16,12 +16,18 @@ void ClientWindows::setUpClient(QtWindowLayout& layout) {
     auto* sheet = new clients::ClientSetupSheet(
         layout.window.widget(), clients::readSavedServer(), layout.myComputerIP.stringValue(),
         clients::machineAddresses(),
-        bundle_.objectForInfoDictionaryKey("CFBundleIdentifier").value_or("VPNQuillon"));
+        bundle_.objectForInfoDictionaryKey("CFBundleIdentifier").value_or("VPNQuillon"),
+        &defaults_);
     sheet->open();
 }
 
 void ClientWindows::showServerLog(QtWindowLayout& layout) {
-    if (serverLog_.isNull()) serverLog_ = new serverlog::ServerLogWindow(layout.window.widget());
+    if (serverLog_.isNull()) {
+        // The status display says "Started" only while the daemon runs.
+        serverLog_ = new serverlog::ServerLogWindow(
+            layout.window.widget(), kDaemonLogFile,
+            [&layout] { return layout.statusText.stringValue() == "Started"; });
+    }
     serverLog_->show();
     serverLog_->raise();
     serverLog_->activateWindow();

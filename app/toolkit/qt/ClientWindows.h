@@ -7,6 +7,7 @@
 #include "app/serverlog/qt/ServerLogWindow.h"
 #include "app/toolkit/qt/QtWindowLayout.h"
 #include "foundation/Bundle.h"
+#include "foundation/UserDefaults.h"
 
 namespace toolkit {
 
@@ -26,6 +27,7 @@ class ClientWindows {
 
   private:
     const foundation::Bundle& bundle_;
+    foundation::UserDefaults defaults_;
     QPointer<serverlog::ServerLogWindow> serverLog_;
 };
 

@@ -1,5 +1,6 @@
 #include "app/toolkit/qt/QtAdministratorDialog.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -25,6 +26,8 @@ struct DialogParts {
         dialog.setObjectName("administratorDialog");
 
         auto* icon = new QLabel;
+        icon->setObjectName("icon");
+        icon->setAccessibleName(QObject::tr("Administrator rights needed"));
         icon->setPixmap(dialog.style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(48));
         icon->setAlignment(Qt::AlignTop);
         heading = new QLabel;
@@ -33,7 +36,7 @@ struct DialogParts {
         QFont bold = heading->font();
         bold.setBold(true);
         heading->setFont(bold);
-        auto* explanation =
+        explanation =
             new QLabel(QObject::tr("Enter an administrator's name and password to allow this."));
         explanation->setWordWrap(true);
         problem = new QLabel;
@@ -68,6 +71,25 @@ struct DialogParts {
         dialog.setMinimumWidth(420);
     }
 
+    // A screen reader reads the request and the sentence under it as the dialog's name and
+    // description, not only as two labels among the fields.
+    void ask(const QString& message) {
+        heading->setText(message);
+        dialog.setAccessibleName(message);
+        dialog.setAccessibleDescription(explanation->text());
+    }
+
+    // Shown above the fields, announced, and tied to the password field, which takes the focus.
+    void showProblem(const QString& text) {
+        problem->setText(text);
+        problem->show();
+        password->clear();
+        password->setAccessibleDescription(text);
+        password->setFocus();
+        QAccessibleEvent announcement(problem, QAccessible::Alert);
+        QAccessible::updateAccessibility(&announcement);
+    }
+
     void lock(bool locked) {
         name->setEnabled(!locked);
         password->setEnabled(!locked);
@@ -76,6 +98,7 @@ struct DialogParts {
 
     QDialog dialog;
     QLabel* heading;
+    QLabel* explanation;
     QLabel* problem;
     QLineEdit* name;
     QLineEdit* password;
@@ -90,7 +113,7 @@ bool QtAdministratorDialog::ask(const std::string& message, const std::string& n
     QDialog& dialog = parts.dialog;
     dialog.setWindowModality(dialog.parentWidget() != nullptr ? Qt::WindowModal
                                                               : Qt::ApplicationModal);
-    parts.heading->setText(QString::fromStdString(message));
+    parts.ask(QString::fromStdString(message));
     parts.name->setText(QString::fromStdString(name));
     (name.empty() ? parts.name : parts.password)->setFocus();
 
@@ -106,10 +129,7 @@ bool QtAdministratorDialog::ask(const std::string& message, const std::string& n
             dialog.accept();
             return;
         }
-        parts.problem->setText(QString::fromStdString(*problem));
-        parts.problem->show();
-        parts.password->clear();
-        parts.password->setFocus();
+        parts.showProblem(QString::fromStdString(*problem));
     });
     dialog.exec();
     return done;

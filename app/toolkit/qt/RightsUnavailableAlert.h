@@ -1,27 +1,21 @@
 // The alert that says administrator rights cannot be had, and why: once for each thing the user
-// does, not once for each administrator line it runs.
+// does, as the first administrator line that cannot be run ends it.
 #pragma once
 
-#include <QObject>
 #include <string>
 
 #include "app/toolkit/AlertPanel.h"
 
 namespace toolkit {
 
-class RightsUnavailableAlert final : public QObject {
+class RightsUnavailableAlert {
   public:
-    explicit RightsUnavailableAlert(AlertPanel& alerts);
+    explicit RightsUnavailableAlert(AlertPanel& alerts) : alerts_(alerts) {}
 
-    // Shows the alert unless it was shown since the user last clicked or typed.
     void show(const std::string& why);
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     AlertPanel& alerts_;
-    bool shownForThisAction_ = false;
 };
 
 }  // namespace toolkit

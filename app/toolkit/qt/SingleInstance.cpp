@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
@@ -103,6 +104,14 @@ class LaunchLock {
 
 void warn(const QString& what) { std::cerr << "VPN Quillon: " << what.toStdString() << '\n'; }
 
+// A folder, not a link to one, of this user's, that no one else may enter or change.
+bool isPrivateFolder(const QString& folder) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(folder).constData(), &status) == 0 &&
+           S_ISDIR(status.st_mode) && status.st_uid == ::getuid() &&
+           (status.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
 }  // namespace
 
 SingleInstance::SingleInstance(QString folder)
@@ -118,10 +127,22 @@ SingleInstance::~SingleInstance() {
 
 QString SingleInstance::defaultFolder() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return runtime.isEmpty() ? QDir::tempPath() : runtime;
+    if (!runtime.isEmpty() && isPrivateFolder(runtime)) return runtime;
+    if (!runtime.isEmpty()) warn(runtime + " (XDG_RUNTIME_DIR) is not this user's alone");
+    // Not the temporary folder: any user can make files there first, named like the lock or the
+    // socket. A folder in the user's own cache folder cannot be made by another.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    QDir().mkpath(cache);
+    const QString folder = cache + "/vpn-quillon";
+    ::mkdir(QFile::encodeName(folder).constData(), S_IRWXU);
+    return folder;
 }
 
 bool SingleInstance::claim() {
+    if (!isPrivateFolder(folder_)) {
+        warn(folder_ + " is not a folder of this user's alone; running without a handover socket");
+        return true;
+    }
     // Two launches at once must not both find no instance and both serve the socket.
     const QString lockPath = folder_ + "/" + baseName_ + ".lock";
     LaunchLock lock(lockPath);

@@ -13,8 +13,9 @@ namespace toolkit {
 
 class SingleInstance final : public QObject {
   public:
-    // The instance's socket and lock file lie in `folder`: the user's runtime folder
-    // (XDG_RUNTIME_DIR) when there is one, the temporary folder otherwise.
+    // The instance's socket and lock file lie in `folder`, which must be a folder of this user's
+    // that no one else may enter: the user's runtime folder (XDG_RUNTIME_DIR) when there is one
+    // such, the folder "vpn-quillon" in the user's cache folder otherwise, made when missing.
     explicit SingleInstance(QString folder = defaultFolder());
     ~SingleInstance() override;
     SingleInstance(const SingleInstance&) = delete;
@@ -23,8 +24,9 @@ class SingleInstance final : public QObject {
     static QString defaultFolder();
 
     // True when this process is now the running instance: none ran, or the one that ran was
-    // killed and left its socket behind. False once a running instance of the same user has
-    // been asked to come to the front and has said so. A socket that cannot be served is
+    // killed and left its socket behind, or the folder is not private (then, as reported on
+    // standard error, without a handover socket). False once a running instance of the same user
+    // has been asked to come to the front and has said so. A socket that cannot be served is
     // reported on standard error, and the process runs on as an instance that no later launch
     // reaches.
     bool claim();
