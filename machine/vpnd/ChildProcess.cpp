@@ -22,7 +22,9 @@ namespace {
 // covers it. `execFailure` is told errno when the program cannot be run.
 [[noreturn]] void becomeProgram(char* const* argv, int outputFd, int parentAlive, int execFailure,
                                 const sigset_t& mask) {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // SIGTERM, so that a daemon ends as on a stop and tells its clients; the daemon's guardian
+    // kills one that takes too long.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     pollfd parent{parentAlive, POLLIN, 0};
     if (::poll(&parent, 1, 0) != 0) ::_exit(127);
     const int null = ::open("/dev/null", O_RDONLY);
@@ -34,6 +36,9 @@ namespace {
     if (execFailure > STDERR_FILENO + 1) ::close_range(STDERR_FILENO + 1, execFailure - 1, 0);
     ::close_range(execFailure + 1, ~0U, 0);
     for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
+    // Once the daemon has died nobody reads the output: a write must fail, not end the program
+    // before it has said goodbye to its clients.
+    ::signal(SIGPIPE, SIG_IGN);
     ::sigprocmask(SIG_SETMASK, &mask, nullptr);
     ::execv(argv[0], argv);
     const int error = errno;

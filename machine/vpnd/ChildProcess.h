@@ -1,6 +1,6 @@
-// A program the daemon runs as its child: in a PID namespace of its own, killed when the daemon
-// dies (even by SIGKILL), with its output into a pipe the daemon reads and nothing else of the
-// daemon's open.
+// A program the daemon runs as its child: in a PID namespace of its own, sent SIGTERM when the
+// daemon dies (even by SIGKILL), with its output into a pipe the daemon reads and nothing else of
+// the daemon's open.
 #pragma once
 
 #include <sys/types.h>
