@@ -11,6 +11,8 @@
 #   vpn-client.sh NAME l2tp              an xl2tpd client's tunnel and call over plain UDP (no
 #                                        IPSec); prints its output
 #   vpn-client.sh NAME pptp              a pptp client's control connection and call
+#   vpn-client.sh NAME flood COUNT       COUNT unauthenticated IKEv1 Main Mode requests, each
+#                                        from a new initiator, at about 5000 a second
 set -euo pipefail
 
 name=$1
@@ -91,8 +93,32 @@ pptp() {
     in_client timeout 3 pptp 192.0.2.1 --nolaunchpppd --loglevel 2 </dev/null 2>&1 || true
 }
 
+# The first message of Main Mode, an offer that the server takes (AES-256, SHA-1, PSK, MODP-1024),
+# as anyone who knows no secret can send it.
+flood() {
+    in_client timeout 20 python3 - "$1" <<'PYTHON'
+import os, socket, struct, sys, time
+
+def attribute(kind, value):
+    return struct.pack("!HH", 0x8000 | kind, value)
+
+attributes = b"".join(attribute(kind, value) for kind, value in
+                      [(1, 7), (14, 256), (2, 2), (3, 1), (4, 2), (11, 1), (12, 28800)])
+transform = struct.pack("!BBHBBH", 0, 0, 8 + len(attributes), 1, 1, 0) + attributes
+proposal = struct.pack("!BBHBBBB", 0, 0, 8 + len(transform), 1, 1, 0, 1) + transform
+offer = struct.pack("!BBHII", 0, 0, 12 + len(proposal), 1, 1) + proposal
+server = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+for index in range(int(sys.argv[1])):
+    header = os.urandom(8) + bytes(8) + struct.pack("!BBBBII", 1, 0x10, 2, 0, 0, 28 + len(offer))
+    server.sendto(header + offer, ("192.0.2.1", 500))
+    if index % 10 == 9:
+        time.sleep(0.002)
+PYTHON
+}
+
 case $step in
 join | leave | l2tp | pptp) "$step" ;;
 ike) ike "$3" ;;
+flood) flood "$3" ;;
 *) exit 2 ;;
 esac
