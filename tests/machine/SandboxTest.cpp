@@ -332,6 +332,7 @@ TEST_F(SandboxTest, ADaemonThatEndsStopsTheOthersAndTheDaemon) {
     EXPECT_TRUE(waitUntilGone(daemon));
     EXPECT_THAT(contents(kLog),
                 HasSubstr("]: xl2tpd was killed by KILL: stopping the other daemons\n"));
+    EXPECT_THAT(contents(kLog), EndsWith("]: server stopped\n"));
     EXPECT_NE(exitCode(runShell("pgrep -x 'charon|pptpd'").status), 0);
     EXPECT_FALSE(std::filesystem::exists("/var/run/vpnd"));
 }
@@ -348,6 +349,7 @@ TEST_F(SandboxTest, AStartThatFailsHalfwayLeavesTheMachineAsItWas) {
     EXPECT_THAT(contents(kLog),
                 HasSubstr("]: cannot start: run /usr/sbin/pptpd: No such file or directory\n"));
     EXPECT_THAT(contents(kLog), HasSubstr("]: stopped charon\n"));
+    EXPECT_THAT(contents(kLog), EndsWith("]: server stopped\n"));
     EXPECT_EQ(hostState(), before);
     EXPECT_EQ(daemonQuery(), "");
 }
