@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -163,10 +164,11 @@ void startDaemons(Supervisor& supervisor, HostChanges& changes, const RuntimeLay
     if (l2tp) changes.completeL2tpProtection();
     for (const ServicePlan& plan : plans) {
         if (!plan.isL2tp()) continue;
+        // xl2tpd tells its clients it closes (StopCCN) on SIGINT, not on SIGTERM.
         supervisor.start("xl2tpd",
                          {"/usr/sbin/xl2tpd", "-D", "-c", layout.xl2tpdConf(), "-p",
                           layout.xl2tpdPid(), "-C", layout.xl2tpdControl()},
-                         listening({kL2tp}));
+                         listening({kL2tp}), nullptr, SIGINT);
     }
     if (servesDns) {
         // -g: in the foreground, its log on standard error (into the daemon's log).

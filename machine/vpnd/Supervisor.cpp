@@ -17,8 +17,9 @@ constexpr int kReadinessPollMilliseconds = 5;
 }  // namespace
 
 void Supervisor::start(const std::string& name, const std::vector<std::string>& arguments,
-                       ReadinessCheck ready, LineReader::LineHandler onLine) {
-    auto process = std::make_unique<ChildProcess>(name, arguments, signals_.previousMask());
+                       ReadinessCheck ready, LineReader::LineHandler onLine, int stopSignal) {
+    auto process =
+        std::make_unique<ChildProcess>(name, arguments, signals_.previousMask(), stopSignal);
     log_.line("started " + name + " (pid " + std::to_string(process->pid()) + ")");
     if (!onLine) {
         onLine = [&log = log_, name](const std::string& line) { log.line(name + ": " + line); };

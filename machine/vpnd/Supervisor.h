@@ -24,9 +24,10 @@ class Supervisor {
     const DaemonLog& log() const { return log_; }
 
     // Starts a child whose output is logged under `name`, or handed to `onLine` when one is
-    // given; it counts as ready once `ready` says so.
+    // given; it counts as ready once `ready` says so, and is stopped with `stopSignal`.
     void start(const std::string& name, const std::vector<std::string>& arguments,
-               ReadinessCheck ready, LineReader::LineHandler onLine = nullptr);
+               ReadinessCheck ready, LineReader::LineHandler onLine = nullptr,
+               int stopSignal = SIGTERM);
     // Lines read from `fd` (a FIFO the daemon holds) go to `onLine`.
     void watch(int fd, LineReader::LineHandler onLine);
     // Reads what the watched FIFOs hold now: what the children wrote as they ended.

@@ -228,6 +228,28 @@ TEST_F(VpnServiceInSandbox, UnprotectedL2tpGetsNoAnswerAndGetsItsCallOnceTheFilt
                                   HasSubstr("\nms-dns 10.0.8.1\nms-dns 10.0.8.2\n")));
 }
 
+// The window's Stop kills vpnd with kill -9; its daemons still end as on a stop, and an L2TP
+// client learns at once that the server is gone (xl2tpd's StopCCN), rather than when its own
+// keepalives give up.
+TEST_F(VpnServiceInSandbox, AKilledServersL2tpClientIsToldAtOnce) {
+    ASSERT_EQ(runShell("nft delete table inet l2tp_over_ipsec").status, 0);
+    // Each wait below: ten seconds at the most.
+    const auto tunnelSays = [](const std::string& what) {
+        for (int round = 0; round < 100; ++round) {
+            if (client("tunnel-log").output.find(what) != std::string::npos) return true;
+            ::usleep(100000);
+        }
+        return false;
+    };
+    client("tunnel");
+    ASSERT_TRUE(tunnelSays("tunnel up"));
+
+    harness.controller.startupItem(nullptr);
+    ASSERT_FALSE(harness.controller.checkVPND());
+
+    EXPECT_TRUE(tunnelSays("StopCCN received"));
+}
+
 TEST_F(VpnServiceInSandbox, PptpGetsItsControlConnectionAndCallUpToPppdWithMppe128) {
     client("pptp");
     const auto records = awaitedServerPppdRecords("pptp");

@@ -11,6 +11,11 @@
 #   vpn-client.sh NAME l2tp              an xl2tpd client's tunnel and call over plain UDP (no
 #                                        IPSec); prints its output
 #   vpn-client.sh NAME pptp              a pptp client's control connection and call
+#   vpn-client.sh NAME tunnel            in the background for 30 seconds at most, an L2TP
+#                                        tunnel over plain UDP with no call, which says
+#                                        "tunnel up", and "StopCCN received" when the server
+#                                        closes it
+#   vpn-client.sh NAME tunnel-log        what that tunnel has said so far
 #   vpn-client.sh NAME flood COUNT       COUNT unauthenticated IKEv1 Main Mode requests, each
 #                                        from a new initiator, at about 5000 a second
 set -euo pipefail
@@ -116,8 +121,65 @@ for index in range(int(sys.argv[1])):
 PYTHON
 }
 
+# An L2TP tunnel's control connection (RFC 2661): SCCRQ, the server's SCCRP, SCCCN; then it waits
+# for the server's StopCCN. Without a call, no pppd runs on either side.
+tunnel() {
+    in_client python3 -c "$(cat <<'PYTHON'
+import socket, struct, time
+
+def avp(kind, value):
+    return struct.pack("!HHH", 0x8000 | (6 + len(value)), 0, kind) + value
+
+def message(tunnel, ns, nr, avps):
+    body = b"".join(avps)
+    return struct.pack("!HHHHHH", 0xC802, 12 + len(body), tunnel, 0, ns, nr) + body
+
+def avps_of(packet):
+    found = {}
+    at = 12
+    while at + 6 <= len(packet):
+        length = struct.unpack("!H", packet[at:at + 2])[0] & 0x3FF
+        if length < 6:
+            break
+        kind = struct.unpack("!H", packet[at + 4:at + 6])[0]
+        found.setdefault(kind, packet[at + 6:at + length])
+        at += length
+    return found
+
+server = ("192.0.2.1", 1701)
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.settimeout(1)
+s.sendto(message(0, 0, 0, [avp(0, struct.pack("!H", 1)), avp(2, b"\x01\x00"), avp(7, b"client"),
+                           avp(3, struct.pack("!I", 3)), avp(9, struct.pack("!H", 7))]), server)
+deadline = time.time() + 30
+peer = None
+while time.time() < deadline:
+    try:
+        packet, _ = s.recvfrom(2048)
+    except socket.timeout:
+        continue
+    if len(packet) < 12 or not packet[0] & 0x80:
+        continue
+    ns, nr = struct.unpack("!HH", packet[8:12])
+    kind = avps_of(packet).get(0)
+    if kind is None:
+        continue
+    kind = struct.unpack("!H", kind)[0]
+    if kind == 2 and peer is None:
+        peer = struct.unpack("!H", avps_of(packet)[9])[0]
+        s.sendto(message(peer, 1, ns + 1, [avp(0, struct.pack("!H", 3))]), server)
+        print("tunnel up", flush=True)
+    elif kind == 4:
+        s.sendto(message(peer or 0, 2, ns + 1, []), server)
+        print("StopCCN received", flush=True)
+        break
+PYTHON
+)" >"$work/tunnel.log" 2>&1 </dev/null &
+}
+
 case $step in
-join | leave | l2tp | pptp) "$step" ;;
+join | leave | l2tp | pptp | tunnel) "$step" ;;
+tunnel-log) cat "$work/tunnel.log" ;;
 ike) ike "$3" ;;
 flood) flood "$3" ;;
 *) exit 2 ;;
