@@ -199,6 +199,16 @@ const std::string kSessionDown =
     "session down: interface=ppp0 service=L2TP client=192.0.2.10 address=10.0.8.16 "
     "account=\"alice\"";
 
+// True once no guardian is left: its work done, it ends with its daemon (and may take a moment
+// to be reaped); five seconds at the most.
+bool guardianGone() {
+    for (int round = 0; round < 100; ++round) {
+        if (exitCode(runShell("pgrep -x vpnguard").status) != 0) return true;
+        ::usleep(50000);
+    }
+    return false;
+}
+
 // The log's lines without their time stamps: "vpnd[pid]: message".
 std::vector<std::string> logMessages() {
     std::istringstream lines(contents(kLog));
@@ -252,6 +262,7 @@ TEST_F(SandboxTest, ServesWithItsDaemonsAndPutsTheMachineBackOnSigterm) {
 
     ASSERT_EQ(::kill(daemon, SIGTERM), 0);
     EXPECT_TRUE(waitUntilGone(daemon));
+    EXPECT_TRUE(guardianGone());
     EXPECT_THAT(contents(kLog), HasSubstr("]: stopping on SIGTERM\n"));
     EXPECT_THAT(contents(kLog), HasSubstr("]: stopped charon\n"));
     // Written before the daemon leaves its caller, under the pid it had then.
@@ -274,7 +285,7 @@ TEST_F(SandboxTest, AKilledDaemonsGuardianPutsTheMachineBackBeforeTheDaemonIsGon
     ASSERT_EQ(exitCode(runShell("/usr/sbin/vpnd &").status), 0);
     const pid_t daemon = theDaemon();
     ASSERT_GT(daemon, 0);
-    EXPECT_EQ(runShell("pgrep -x vpnguard").output.empty(), false);
+    EXPECT_NE(runShell("pgrep -x vpnguard").output, "") << "no guardian";
     const std::string prefix = "vpnd[" + std::to_string(daemon) + "]: ";
     ASSERT_EQ(runShell(kL2tpClientPolicies).status, 0);
     sendSessionRecord("up L2TP ppp0 192.0.2.10 10.0.8.16 616c696365");
@@ -289,13 +300,7 @@ TEST_F(SandboxTest, AKilledDaemonsGuardianPutsTheMachineBackBeforeTheDaemonIsGon
                 testing::ElementsAre(
                     prefix + "killed by KILL: its daemons are stopped and the machine is put back",
                     prefix + kSessionDown, prefix + "server stopped"));
-    // Its work done, the guardian is gone as well (its end may take a moment to be reaped).
-    bool guardianGone = false;
-    for (int round = 0; round < 100 && !guardianGone; ++round) {
-        guardianGone = exitCode(runShell("pgrep -x vpnguard").status) != 0;
-        if (!guardianGone) ::usleep(50000);
-    }
-    EXPECT_TRUE(guardianGone);
+    EXPECT_TRUE(guardianGone());
 }
 
 // The log holds what clients did and who they are: administrators read it, others do not,
