@@ -127,6 +127,10 @@ tunnel() {
     in_client python3 -c "$(cat <<'PYTHON'
 import socket, struct, time
 
+# Message types and the attributes (AVPs) used.
+SCCRQ, SCCRP, SCCCN, STOPCCN = 1, 2, 3, 4
+MESSAGE_TYPE, PROTOCOL_VERSION, FRAMING, HOST_NAME, ASSIGNED_TUNNEL = 0, 2, 3, 7, 9
+
 def avp(kind, value):
     return struct.pack("!HHH", 0x8000 | (6 + len(value)), 0, kind) + value
 
@@ -149,8 +153,10 @@ def avps_of(packet):
 server = ("192.0.2.1", 1701)
 s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 s.settimeout(1)
-s.sendto(message(0, 0, 0, [avp(0, struct.pack("!H", 1)), avp(2, b"\x01\x00"), avp(7, b"client"),
-                           avp(3, struct.pack("!I", 3)), avp(9, struct.pack("!H", 7))]), server)
+s.sendto(message(0, 0, 0, [avp(MESSAGE_TYPE, struct.pack("!H", SCCRQ)),
+                           avp(PROTOCOL_VERSION, b"\x01\x00"), avp(HOST_NAME, b"client"),
+                           avp(FRAMING, struct.pack("!I", 3)),
+                           avp(ASSIGNED_TUNNEL, struct.pack("!H", 7))]), server)
 deadline = time.time() + 30
 peer = None
 while time.time() < deadline:
@@ -160,16 +166,16 @@ while time.time() < deadline:
         continue
     if len(packet) < 12 or not packet[0] & 0x80:
         continue
-    ns, nr = struct.unpack("!HH", packet[8:12])
-    kind = avps_of(packet).get(0)
+    ns = struct.unpack("!H", packet[8:10])[0]
+    kind = avps_of(packet).get(MESSAGE_TYPE)
     if kind is None:
         continue
     kind = struct.unpack("!H", kind)[0]
-    if kind == 2 and peer is None:
-        peer = struct.unpack("!H", avps_of(packet)[9])[0]
-        s.sendto(message(peer, 1, ns + 1, [avp(0, struct.pack("!H", 3))]), server)
+    if kind == SCCRP and peer is None:
+        peer = struct.unpack("!H", avps_of(packet)[ASSIGNED_TUNNEL])[0]
+        s.sendto(message(peer, 1, ns + 1, [avp(MESSAGE_TYPE, struct.pack("!H", SCCCN))]), server)
         print("tunnel up", flush=True)
-    elif kind == 4:
+    elif kind == STOPCCN:
         s.sendto(message(peer or 0, 2, ns + 1, []), server)
         print("StopCCN received", flush=True)
         break
