@@ -3,6 +3,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "machine/vpnd/IpsecLeftovers.h"
 #include "machine/vpnd/ShortCommand.h"
 
 namespace vpnd {
@@ -31,6 +32,10 @@ bool writeText(const std::string& path, const std::string& text) {
         " failed)");
 }
 
+void removeL2tpProtection() {
+    runShortCommand({kNft, "delete", "table", "inet", kL2tpProtectionTable});
+}
+
 }  // namespace
 
 std::string l2tpProtectionRules() {
@@ -47,6 +52,7 @@ std::string l2tpProtectionRules() {
 std::string HostChanges::l2tpProtectionFile() const { return layout_.path("l2tp-protection.nft"); }
 
 void HostChanges::beginL2tpProtection() {
+    servesIpsec_ = true;
     if (!writeText(l2tpProtectionFile(), l2tpProtectionRules())) refuseL2tp(l2tpProtectionFile());
     installing_.emplace(std::vector<std::string>{kNft, "-f", l2tpProtectionFile()});
 }
@@ -74,11 +80,20 @@ void HostChanges::restore() {
     if (installing_ && installing_->wait() == 0) protecting_ = true;
     installing_.reset();
     if (protecting_) {
-        runShortCommand({kNft, "delete", "table", "inet", kL2tpProtectionTable});
+        removeL2tpProtection();
         protecting_ = false;
     }
+    // charon removes its own on SIGTERM; these are those of a charon that could not.
+    if (servesIpsec_) removeServerIpsecEntries();
+    servesIpsec_ = false;
     if (forwardingBefore_) writeText(kForwarding, *forwardingBefore_);
     forwardingBefore_.reset();
+}
+
+void HostChanges::undoForKilledServer(const RuntimeLayout& layout) {
+    if (const auto before = keptForwarding(layout)) writeText(kForwarding, *before);
+    removeL2tpProtection();
+    removeServerIpsecEntries();
 }
 
 }  // namespace vpnd

@@ -1,6 +1,6 @@
 // What serving changes on the machine, and puts back when it stops: the filter that lets only
-// L2TP that came through IPSec reach xl2tpd, and IPv4 forwarding, so that clients reach the
-// server's network.
+// L2TP that came through IPSec reach xl2tpd, IPv4 forwarding, so that clients reach the server's
+// network, and the IPSec entries charon puts in the kernel.
 #pragma once
 
 #include <optional>
@@ -32,6 +32,10 @@ class HostChanges {
     void forwardIPv4(const std::optional<std::string>& keptByKilledDaemon);
     void restore();
 
+    // What a killed daemon changed, put back from what it kept in the runtime folder: the
+    // forwarding value, the filter, the IPSec entries.
+    static void undoForKilledServer(const RuntimeLayout& layout);
+
     // The forwarding value a killed daemon kept in the runtime folder, if any.
     static std::optional<std::string> keptForwarding(const RuntimeLayout& layout);
 
@@ -41,6 +45,7 @@ class HostChanges {
     const RuntimeLayout& layout_;
     std::optional<ShortCommand> installing_;
     bool protecting_ = false;
+    bool servesIpsec_ = false;
     std::optional<std::string> forwardingBefore_;
 };
 

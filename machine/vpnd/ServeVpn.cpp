@@ -5,20 +5,26 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
 
+#include "machine/vpnd/AuthenticationDumps.h"
 #include "machine/vpnd/ConfigurationError.h"
 #include "machine/vpnd/HostChanges.h"
+#include "machine/vpnd/IpsecLeftovers.h"
 #include "machine/vpnd/KernelSupport.h"
 #include "machine/vpnd/ListeningPorts.h"
+#include "machine/vpnd/LiveSessions.h"
+#include "machine/vpnd/ServerMarks.h"
 #include "machine/vpnd/ServingPlan.h"
 #include "machine/vpnd/SessionLines.h"
 #include "machine/vpnd/ShortCommand.h"
 #include "machine/vpnd/Supervisor.h"
+#include "machine/vpnd/UnauthenticatedLineLimit.h"
 
 namespace vpnd {
 
@@ -111,6 +117,14 @@ Supervisor::ReadinessCheck connectionLoaded(const RuntimeLayout& layout) {
     };
 }
 
+// charon's output, its lines about peers that have not authenticated limited.
+LineReader::LineHandler charonLines(const DaemonLog& log) {
+    auto limit = std::make_shared<UnauthenticatedLineLimit>(
+        [&log](const std::string& line) { log.line("charon: " + line); },
+        [&log](const std::string& summary) { log.line(summary); });
+    return [limit](const std::string& line) { limit->take(line); };
+}
+
 Supervisor::ReadinessCheck listening(std::vector<Port> ports) {
     return [ports] {
         for (const Port& port : ports) {
@@ -131,8 +145,12 @@ void startDaemons(Supervisor& supervisor, HostChanges& changes, const RuntimeLay
         // killed daemon would make it refuse to start.
         ::unlink("/var/run/charon.pid");
         ::unlink("/var/run/charon.ctl");
+        // A killed server's keys would stay in the kernel, and its policies would catch the
+        // new server's traffic.
+        removeServerIpsecEntries();
         ::setenv("STRONGSWAN_CONF", layout.strongswanConf().c_str(), 1);
-        supervisor.start("charon", {"/usr/lib/ipsec/charon"}, connectionLoaded(layout));
+        supervisor.start("charon", {"/usr/lib/ipsec/charon"}, connectionLoaded(layout),
+                         charonLines(supervisor.log()));
         changes.beginL2tpProtection();
     }
     for (const ServicePlan& plan : plans) {
@@ -146,10 +164,11 @@ void startDaemons(Supervisor& supervisor, HostChanges& changes, const RuntimeLay
     if (l2tp) changes.completeL2tpProtection();
     for (const ServicePlan& plan : plans) {
         if (!plan.isL2tp()) continue;
+        // xl2tpd tells its clients it closes (StopCCN) on SIGINT, not on SIGTERM.
         supervisor.start("xl2tpd",
                          {"/usr/sbin/xl2tpd", "-D", "-c", layout.xl2tpdConf(), "-p",
                           layout.xl2tpdPid(), "-C", layout.xl2tpdControl()},
-                         listening({kL2tp}));
+                         listening({kL2tp}), nullptr, SIGINT);
     }
     if (servesDns) {
         // -g: in the foreground, its log on standard error (into the daemon's log); -u: as the
@@ -197,6 +216,8 @@ int serveVpn(const Served& served, const std::string& runtimeFolder, const Daemo
 
     const auto keptForwarding = HostChanges::keptForwarding(layout);
     HostChanges changes(layout);
+    LiveSessions live;
+    bool daemonsStarted = false;
     int status = 0;
     try {
         const RuntimeFolder folder(runtimeFolder);
@@ -204,10 +225,17 @@ int serveVpn(const Served& served, const std::string& runtimeFolder, const Daemo
         Supervisor supervisor(log, signals);
         const int pppdLog = folder.makeFifo(layout.pppdLog());
         const int sessions = folder.makeFifo(layout.sessions());
-        supervisor.watch(pppdLog, [&log](const std::string& line) { log.line("pppd: " + line); });
-        supervisor.watch(sessions, [&log](const std::string& record) {
-            if (const auto line = sessionLine(record)) log.line(*line);
+        supervisor.watch(pppdLog, [&log](const std::string& line) {
+            if (!isAuthenticationDump(line)) log.line("pppd: " + line);
         });
+        supervisor.watch(sessions, [&log, &live, &layout](const std::string& record) {
+            if (const auto line = sessionLine(record)) {
+                log.line(*line);
+                live.note(*line);
+                live.keepIn(layout.liveSessions());
+            }
+        });
+        daemonsStarted = true;
         startDaemons(supervisor, changes, layout, plans, keptForwarding, servesDns);
         // What the kernel lacks stops no daemon. It is probed while the daemons come up, not
         // once they are ready: a process spawned for a probe bears this daemon's name until it
@@ -225,6 +253,8 @@ int serveVpn(const Served& served, const std::string& runtimeFolder, const Daemo
             status = EX_SOFTWARE;
         }
         supervisor.stopAll();
+        // The ip-down hooks of the links the daemons closed as they stopped.
+        supervisor.readWatched();
         ::close(pppdLog);
         ::close(sessions);
         changes.restore();
@@ -233,8 +263,9 @@ int serveVpn(const Served& served, const std::string& runtimeFolder, const Daemo
         log.line(std::string("cannot start: ") + error.what());
         changes.restore();
         RuntimeFolder::removeFolder(runtimeFolder);
-        return EX_OSERR;
+        status = EX_OSERR;
     }
+    if (daemonsStarted) markServerStopped(log, live.downLines());
     return status;
 }
 

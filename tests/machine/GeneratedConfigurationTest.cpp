@@ -88,7 +88,7 @@ TEST(PppdOptionsTest, EachServiceRequiresMsChapV2AndOffersBothDnsServers) {
         for (const char* line :
              {"\nauth\n", "\nrequire-mschap-v2\n", "\nrefuse-pap\n", "\nrefuse-chap\n",
               "\nrefuse-mschap\n", "\nrefuse-eap\n", "\nms-dns 10.0.0.1\nms-dns 8.8.8.8\n",
-              "\nlcp-echo-interval 60\n", "\nlcp-echo-failure 5\n", "\nproxyarp\n", "\ndebug\n"}) {
+              "\nlcp-echo-interval 60\n", "\nlcp-echo-failure 5\n", "\nproxyarp\n"}) {
             EXPECT_THAT(options, HasSubstr(line)) << subType;
         }
         EXPECT_THAT(options, HasSubstr("\nip-up-script /var/run/vpnd/ip-up." +
@@ -115,6 +115,16 @@ int pppdStatusFor(const std::string& optionsFile) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// pppd's debug dumps every CHAP challenge and response with the peer's name: with verbose
+// logging on (the plan's), neither pppd's options nor xl2tpd ask for it.
+TEST(PppdOptionsTest, VerboseLoggingAsksNoPppdForItsAuthenticationDumps) {
+    for (const char* subType : {"L2TP", "PPTP"}) {
+        ASSERT_TRUE(plan(subType).service.ppp.verbose);
+        EXPECT_THAT(vpnd::pppdOptions(kLayout, plan(subType)), Not(HasSubstr("debug"))) << subType;
+    }
+    EXPECT_THAT(vpnd::xl2tpdConf(kLayout, plan("L2TP")), HasSubstr("\nppp debug = no\n"));
 }
 
 TEST(PppdOptionsTest, TheRealPppdAcceptsEveryGeneratedOptionsFile) {

@@ -177,6 +177,30 @@ TEST_F(VpnServiceInSandbox, IkeWithTheFormsSecretCompletesMainAndQuickModeForL2t
                 AllOf(HasSubstr("]: charon: "), HasSubstr("IKE_SA l2tp-ipsec[1] established")));
 }
 
+// Anyone can send IKE packets, and charon has lines for each: a flood leaves a trace in the log
+// that does not grow with it.
+TEST_F(VpnServiceInSandbox, AFloodOfUnauthenticatedIkePacketsLeavesABoundedTraceInTheLog) {
+    constexpr long kPackets = 3000;
+    const std::size_t start = contents(kDaemonLog).size();
+    ASSERT_EQ(client("flood", std::to_string(kPackets)).status, 0);
+    // charon reads them at its pace; once lines pass again, the count of those left out is
+    // written: one packet more a round, ten seconds at the most.
+    constexpr const char* kSummary = " lines of charon's about peers that have not authenticated";
+    std::string flood;
+    for (int round = 0; round < 20 && flood.find(kSummary) == std::string::npos; ++round) {
+        ::usleep(500000);
+        client("flood", "1");
+        flood = contents(kDaemonLog).substr(start);
+    }
+    EXPECT_NE(flood.find(kSummary), std::string::npos) << "no count of the lines left out";
+    long charonLines = 0;
+    for (auto at = flood.find("]: charon: "); at != std::string::npos;
+         at = flood.find("]: charon: ", at + 1)) {
+        ++charonLines;
+    }
+    EXPECT_LT(charonLines, kPackets / 6);
+}
+
 TEST_F(VpnServiceInSandbox, IkeWithAWrongSecretIsRefused) {
     const std::string log = client("ike", hexadecimal(kSecret + "x")).output;
     EXPECT_THAT(log, HasSubstr("initiating Main Mode IKE_SA server[1] to 192.0.2.1"));
@@ -204,6 +228,28 @@ TEST_F(VpnServiceInSandbox, UnprotectedL2tpGetsNoAnswerAndGetsItsCallOnceTheFilt
                                   HasSubstr("\nms-dns 10.0.8.1\nms-dns 10.0.8.2\n")));
 }
 
+// The window's Stop kills vpnd with kill -9; its daemons still end as on a stop, and an L2TP
+// client learns at once that the server is gone (xl2tpd's StopCCN), rather than when its own
+// keepalives give up.
+TEST_F(VpnServiceInSandbox, AKilledServersL2tpClientIsToldAtOnce) {
+    ASSERT_EQ(runShell("nft delete table inet l2tp_over_ipsec").status, 0);
+    // Each wait below: ten seconds at the most.
+    const auto tunnelSays = [](const std::string& what) {
+        for (int round = 0; round < 100; ++round) {
+            if (client("tunnel-log").output.find(what) != std::string::npos) return true;
+            ::usleep(100000);
+        }
+        return false;
+    };
+    client("tunnel");
+    ASSERT_TRUE(tunnelSays("tunnel up"));
+
+    harness.controller.startupItem(nullptr);
+    ASSERT_FALSE(harness.controller.checkVPND());
+
+    EXPECT_TRUE(tunnelSays("StopCCN received"));
+}
+
 TEST_F(VpnServiceInSandbox, PptpGetsItsControlConnectionAndCallUpToPppdWithMppe128) {
     client("pptp");
     const auto records = awaitedServerPppdRecords("pptp");
@@ -216,7 +262,7 @@ TEST_F(VpnServiceInSandbox, PptpGetsItsControlConnectionAndCallUpToPppdWithMppe1
                       HasSubstr("\nms-dns 10.0.8.1\nms-dns 10.0.8.2\n")));
 }
 
-TEST_F(VpnServiceInSandbox, TheApplicationsStopLeavesNoDaemonNoPortAndNoSecretOutsideTheFolder) {
+TEST_F(VpnServiceInSandbox, TheApplicationsStopLeavesNoDaemonNoPortAndNoSecret) {
     client("pptp");  // a call's pptpctrl and pppd are the server's too
     harness.controller.startupItem(nullptr);
     ASSERT_FALSE(harness.controller.checkVPND());
@@ -229,15 +275,23 @@ TEST_F(VpnServiceInSandbox, TheApplicationsStopLeavesNoDaemonNoPortAndNoSecretOu
     EXPECT_FALSE(vpnd::isPortTaken(vpnd::Transport::udp, 1701));
     EXPECT_FALSE(vpnd::isPortTaken(vpnd::Transport::tcp, 1723));
 
-    // What a killed daemon leaves is in its root-only folder, which the next start clears.
-    struct stat folder {};
-    ASSERT_EQ(::stat("/var/run/vpnd", &folder), 0);
-    EXPECT_EQ(folder.st_mode & 07777, 0700u);
+    // Nothing of the secret is left on disk: the killed daemon's guardian removed its folder.
+    // /tmp shows the layers of the sandbox machines (this one's, whose remote-access
+    // configuration holds the secret, and those of machines running beside it): they are not
+    // this machine's files.
+    EXPECT_FALSE(std::filesystem::exists("/var/run/vpnd"));
+    const auto outsideMachineLayers = [](std::vector<std::string> files) {
+        std::erase_if(files, [](const std::string& file) {
+            return file.find("/upper/") != std::string::npos;
+        });
+        return files;
+    };
     for (const char* place : {"/run", "/tmp", "/etc", "/var/log", "/Library/StartupItems"}) {
-        for (const std::string& file : filesHolding(place, hexadecimal(kSecret).substr(2))) {
-            EXPECT_TRUE(file.starts_with("/run/vpnd/")) << file;
-        }
-        EXPECT_THAT(filesHolding(place, kSecret), testing::IsEmpty()) << place;
+        EXPECT_THAT(outsideMachineLayers(filesHolding(place, hexadecimal(kSecret).substr(2))),
+                    testing::IsEmpty())
+            << place;
+        EXPECT_THAT(outsideMachineLayers(filesHolding(place, kSecret)), testing::IsEmpty())
+            << place;
     }
 }
 
