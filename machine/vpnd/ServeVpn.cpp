@@ -15,6 +15,7 @@
 #include "machine/vpnd/HostChanges.h"
 #include "machine/vpnd/KernelSupport.h"
 #include "machine/vpnd/ListeningPorts.h"
+#include "machine/vpnd/PortHolder.h"
 #include "machine/vpnd/ServingPlan.h"
 #include "machine/vpnd/SessionLines.h"
 #include "machine/vpnd/ShortCommand.h"
@@ -62,10 +63,11 @@ void refuseTakenPorts(const std::vector<Port>& ports) {
         ::usleep(kPortFreeingPauseMicroseconds);
     }
     for (const Port& port : ports) {
-        if (taken(port)) {
+        const std::string holders = portHolders(port.transport, port.number);
+        if (!holders.empty()) {
             throw std::runtime_error(std::string(port.transport == Transport::udp ? "UDP" : "TCP") +
                                      " port " + std::to_string(port.number) + " (" + port.what +
-                                     ") is already taken");
+                                     ") is already taken by " + holders);
         }
     }
 }

@@ -224,16 +224,23 @@ TEST_F(SandboxTest, AStartThatFailsHalfwayLeavesTheMachineAsItWas) {
     EXPECT_EQ(daemonQuery(), "");
 }
 
-TEST_F(SandboxTest, APortAlreadyTakenIsRefusedWithOneClearLine) {
+// A plain user's listener on the PPTP port, for as long as the start takes: the line names it.
+TEST_F(SandboxTest, APortAlreadyTakenIsRefusedWithOneLineNamingItsHolder) {
     installServerFiles(validConfiguration(kLog));
-    // A listener of the test's own on the PPTP port, for as long as the start takes.
     const ShellRun start = runShell(
-        "python3 -c 'import socket,subprocess; s=socket.socket(); "
-        "s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); s.bind((\"0.0.0.0\", 1723)); "
-        "s.listen(); print(subprocess.run([\"/usr/sbin/vpnd\"]).returncode)'");
-    EXPECT_EQ(start.output, std::to_string(EX_CONFIG) + "\n");
-    EXPECT_THAT(contents(kLog),
-                HasSubstr("]: cannot start: TCP port 1723 (PPTP) is already taken\n"));
+        "setpriv --reuid=65534 --regid=65534 --clear-groups /usr/bin/python3 -c 'import "
+        "socket,time; s=socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); "
+        "s.bind((\"0.0.0.0\", 1723)); s.listen(); time.sleep(20)' </dev/null >/dev/null 2>&1 & "
+        "holder=$!; for try in $(seq 100); do ss -Htln 'sport = :1723' | grep -q . && break; "
+        "sleep 0.05; done; echo $holder; /usr/sbin/vpnd; echo $?; kill $holder");
+    std::istringstream output(start.output);
+    std::string holder;
+    std::string status;
+    output >> holder >> status;
+    EXPECT_EQ(status, std::to_string(EX_CONFIG));
+    EXPECT_THAT(contents(kLog), HasSubstr("]: cannot start: TCP port 1723 (PPTP) is already taken "
+                                          "by python3 (pid " +
+                                          holder + ") of user nobody\n"));
     EXPECT_EQ(daemonQuery(), "");
 }
 
