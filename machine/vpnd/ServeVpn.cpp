@@ -29,6 +29,10 @@ constexpr int kReadyTimeoutMilliseconds = 20000;
 constexpr int kPortFreeingRounds = 100;
 constexpr useconds_t kPortFreeingPauseMicroseconds = 20000;
 constexpr const char* kNamedConf = "/usr/local/vpndns/etc/named.conf";
+// How long pptpd waits for a new connection's first packet (its default is 10 s; its stimeout in
+// pptpd.conf is not read). It waits before it accepts the next connection, so an idle one holds
+// up every newcomer for that long; a client sends that packet at once.
+constexpr int kPptpFirstPacketSeconds = 3;
 
 struct Port {
     Transport transport;
@@ -49,10 +53,13 @@ bool exists(const std::string& path) {
 }
 
 bool servesL2tp(const std::vector<ServicePlan>& plans) {
-    for (const ServicePlan& plan : plans) {
-        if (plan.isL2tp()) return true;
-    }
-    return false;
+    return std::any_of(plans.begin(), plans.end(),
+                       [](const ServicePlan& plan) { return plan.isL2tp(); });
+}
+
+bool servesPptp(const std::vector<ServicePlan>& plans) {
+    return std::any_of(plans.begin(), plans.end(),
+                       [](const ServicePlan& plan) { return !plan.isL2tp(); });
 }
 
 // A port may still be held for a moment by a killed daemon's children, which end with it.
@@ -135,17 +142,18 @@ void startDaemons(Supervisor& supervisor, HostChanges& changes, const RuntimeLay
         ::unlink("/var/run/charon.ctl");
         ::setenv("STRONGSWAN_CONF", layout.strongswanConf().c_str(), 1);
         supervisor.start("charon", {"/usr/lib/ipsec/charon"}, connectionLoaded(layout));
-        changes.beginL2tpProtection();
     }
+    changes.beginFilter({.l2tp = l2tp, .pptp = servesPptp(plans)});
     for (const ServicePlan& plan : plans) {
         if (plan.isL2tp()) continue;
         supervisor.start("pptpd",
                          {"/usr/sbin/pptpd", "--fg", "--conf", layout.pptpdConf(), "--pidfile",
-                          layout.pptpdPid(), "--ppp", "/usr/sbin/pppd"},
+                          layout.pptpdPid(), "--ppp", "/usr/sbin/pppd", "--stimeout",
+                          std::to_string(kPptpFirstPacketSeconds)},
                          listening({kPptp}));
     }
     changes.forwardIPv4(keptForwarding);
-    if (l2tp) changes.completeL2tpProtection();
+    changes.completeFilter();
     for (const ServicePlan& plan : plans) {
         if (!plan.isL2tp()) continue;
         supervisor.start("xl2tpd",

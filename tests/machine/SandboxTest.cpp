@@ -138,23 +138,23 @@ TEST_F(SandboxTest, DaemonStartedInTheBackgroundDetachesServesAndDiesOnKill9) {
     EXPECT_EQ(daemonQuery(), "");
 }
 
-// How the machine stands while no daemon serves: the runtime folder, the L2TP filter and IPv4
+// How the machine stands while no daemon serves: the runtime folder, vpnd's filter and IPv4
 // forwarding.
 struct HostState {
     bool runtimeFolder;
-    bool l2tpFilter;
+    bool filter;
     std::string forwarding;
     bool operator==(const HostState&) const = default;
 };
 
 void PrintTo(const HostState& state, std::ostream* out) {
-    *out << "{folder " << state.runtimeFolder << ", filter " << state.l2tpFilter << ", forwarding "
+    *out << "{folder " << state.runtimeFolder << ", filter " << state.filter << ", forwarding "
          << state.forwarding << "}";
 }
 
 HostState hostState() {
     return {std::filesystem::exists("/var/run/vpnd"),
-            runShell("nft list table inet l2tp_over_ipsec >/dev/null 2>&1").status == 0,
+            runShell("nft list table inet vpnd >/dev/null 2>&1").status == 0,
             contents("/proc/sys/net/ipv4/ip_forward")};
 }
 

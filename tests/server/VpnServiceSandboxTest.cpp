@@ -192,7 +192,7 @@ TEST_F(VpnServiceInSandbox, UnprotectedL2tpGetsNoAnswerAndGetsItsCallOnceTheFilt
     EXPECT_THAT(contents(kDaemonLog), Not(HasSubstr("Call established with 192.0.2.10")));
     EXPECT_TRUE(serverPppdRecords("l2tp").empty());
 
-    ASSERT_EQ(runShell("nft delete table inet l2tp_over_ipsec").status, 0);
+    ASSERT_EQ(runShell("nft delete table inet vpnd").status, 0);
     client("l2tp");
     const auto records = awaitedServerPppdRecords("l2tp");
     EXPECT_THAT(contents(kDaemonLog),
@@ -214,6 +214,40 @@ TEST_F(VpnServiceInSandbox, PptpGetsItsControlConnectionAndCallUpToPppdWithMppe1
                 AllOf(HasSubstr("\nrequire-mschap-v2\n"), HasSubstr("\nrefuse-mschap\n"),
                       HasSubstr("\nrequire-mppe-128\nnomppe-40\n"),
                       HasSubstr("\nms-dns 10.0.8.1\nms-dns 10.0.8.2\n")));
+}
+
+// xl2tpd shares udp/1701, so a plain user's socket binds the server's own address on it beside
+// xl2tpd; were its datagrams to leave, it would answer clients as the server.
+TEST_F(VpnServiceInSandbox, APlainUsersSocketOnTheL2tpPortReachesNoClient) {
+    const std::string rogue =
+        "setpriv --reuid=65534 --regid=65534 --clear-groups /usr/bin/python3 -c '\n"
+        "import socket, time\n"
+        "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
+        "s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)\n"
+        "s.bind((\"192.0.2.1\", 1701))\n"
+        "print(\"bound beside xl2tpd\", flush=True)\n"
+        "for _ in range(20):\n"
+        "    try:\n"
+        "        s.sendto(b\"rogue SCCRP\", (\"192.0.2.10\", 1701))\n"
+        "    except OSError:\n"
+        "        pass\n"
+        "    time.sleep(0.1)\n"
+        "'";
+    const std::string received = "/tmp/vpn-client-" + network() + "/udp-received";
+    const std::string line = exec::shellQuote(VPN_CLIENT) + " " + network() + " udp-receive >" +
+                             received + " 2>&1 & sleep 0.5; " + rogue + "; wait; cat " + received;
+    const machine_test::ShellRun run = runShell(line, std::chrono::seconds(15));
+    EXPECT_THAT(run.output, HasSubstr("bound beside xl2tpd"));
+    EXPECT_THAT(run.output, Not(HasSubstr("rogue SCCRP")));
+}
+
+// pptpd waits for each new connection's first packet before it takes the next one: five idle
+// connections of one host held every newcomer up for fifty seconds. One host now holds two at
+// most, each for three seconds, so that another host gets its call within ten.
+TEST_F(VpnServiceInSandbox, IdleConnectionsOfOneHostLeaveAnotherItsPptpCall) {
+    EXPECT_THAT(client("hold-pptp", "5").output, HasSubstr("held 2 of 5"));
+    const std::string call = client("pptp", "10").output;
+    EXPECT_EQ(awaitedServerPppdRecords("pptp").size(), 1u) << call << contents(kDaemonLog);
 }
 
 TEST_F(VpnServiceInSandbox, TheApplicationsStopLeavesNoDaemonNoPortAndNoSecretOutsideTheFolder) {
