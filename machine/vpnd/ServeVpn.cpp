@@ -20,6 +20,7 @@
 #include "machine/vpnd/SessionLines.h"
 #include "machine/vpnd/ShortCommand.h"
 #include "machine/vpnd/Supervisor.h"
+#include "machine/vpnd/SyslogCapture.h"
 
 namespace vpnd {
 
@@ -132,7 +133,7 @@ Supervisor::ReadinessCheck listening(std::vector<Port> ports) {
 // charon first, as it takes the longest to be ready; the filter and forwarding are put in place
 // while it and pptpd start, the filter before xl2tpd listens.
 void startDaemons(Supervisor& supervisor, HostChanges& changes, const RuntimeLayout& layout,
-                  const std::vector<ServicePlan>& plans,
+                  const std::vector<ServicePlan>& plans, const SyslogCapture* pptpdLog,
                   const std::optional<std::string>& keptForwarding, bool servesDns) {
     const bool l2tp = servesL2tp(plans);
     if (l2tp) {
@@ -146,11 +147,12 @@ void startDaemons(Supervisor& supervisor, HostChanges& changes, const RuntimeLay
     changes.beginFilter({.l2tp = l2tp, .pptp = servesPptp(plans)});
     for (const ServicePlan& plan : plans) {
         if (plan.isL2tp()) continue;
-        supervisor.start("pptpd",
-                         {"/usr/sbin/pptpd", "--fg", "--conf", layout.pptpdConf(), "--pidfile",
-                          layout.pptpdPid(), "--ppp", "/usr/sbin/pppd", "--stimeout",
-                          std::to_string(kPptpFirstPacketSeconds)},
-                         listening({kPptp}));
+        supervisor.start(
+            "pptpd",
+            pptpdLog->around({"/usr/sbin/pptpd", "--fg", "--conf", layout.pptpdConf(), "--pidfile",
+                              layout.pptpdPid(), "--ppp", "/usr/sbin/pppd", "--stimeout",
+                              std::to_string(kPptpFirstPacketSeconds)}),
+            listening({kPptp}));
     }
     changes.forwardIPv4(keptForwarding);
     changes.completeFilter();
@@ -217,7 +219,18 @@ int serveVpn(const Served& served, const std::string& runtimeFolder, const Daemo
         supervisor.watch(sessions, [&log](const std::string& record) {
             if (const auto line = sessionLine(record)) log.line(*line);
         });
-        startDaemons(supervisor, changes, layout, plans, keptForwarding, servesDns);
+        std::optional<SyslogCapture> pptpdLog;
+        if (servesPptp(plans)) {
+            pptpdLog.emplace(layout);
+            supervisor.watch(
+                pptpdLog->fd(),
+                [&log](const std::string& message) {
+                    if (const auto line = syslogLine(message)) log.line("pptpd: " + *line);
+                },
+                LineReader::Framing::datagrams);
+        }
+        startDaemons(supervisor, changes, layout, plans, pptpdLog ? &*pptpdLog : nullptr,
+                     keptForwarding, servesDns);
         // What the kernel lacks stops no daemon. It is probed while the daemons come up, not
         // once they are ready: a process spawned for a probe bears this daemon's name until it
         // runs its program, and a stop's re-check right after the kill would take it for a

@@ -27,8 +27,8 @@ void Supervisor::start(const std::string& name, const std::vector<std::string>& 
                               std::move(ready)});
 }
 
-void Supervisor::watch(int fd, LineReader::LineHandler onLine) {
-    watched_.push_back(Watched{fd, LineReader(std::move(onLine))});
+void Supervisor::watch(int fd, LineReader::LineHandler onLine, LineReader::Framing framing) {
+    watched_.push_back(Watched{fd, LineReader(std::move(onLine), framing)});
 }
 
 bool Supervisor::waitUntilReady(int timeoutMilliseconds, const std::function<void()>& meanwhile) {

@@ -24,8 +24,9 @@ class Supervisor {
     // Starts a child whose output is logged under `name`; it counts as ready once `ready` says so.
     void start(const std::string& name, const std::vector<std::string>& arguments,
                ReadinessCheck ready);
-    // Lines read from `fd` (a FIFO the daemon holds) go to `onLine`.
-    void watch(int fd, LineReader::LineHandler onLine);
+    // Lines read from `fd` (a FIFO or a datagram socket the daemon holds) go to `onLine`.
+    void watch(int fd, LineReader::LineHandler onLine,
+               LineReader::Framing framing = LineReader::Framing::lines);
 
     // Runs the loop until every child is ready (true), or one ends, a stop signal comes or
     // `timeoutMilliseconds` pass (false; the log says which). `meanwhile` runs once, after the

@@ -210,6 +210,10 @@ TEST_F(VpnServiceInSandbox, PptpGetsItsControlConnectionAndCallUpToPppdWithMppe1
     ASSERT_EQ(records.size(), 1u) << contents(kDaemonLog);
     EXPECT_THAT(records[0], HasSubstr("\n10.0.8.10:10.0.8.11\n"));
     EXPECT_THAT(records[0], HasSubstr("\nipparam\n192.0.2.10\n"));
+    // pptpd and pptpctrl log only through syslog(3): vpnd brings their lines into its log.
+    EXPECT_THAT(contents(kDaemonLog),
+                AllOf(HasSubstr("]: pptpd: pptpd[1]: MGR: Manager process started\n"),
+                      HasSubstr(": CTRL: Client 192.0.2.10 control connection started\n")));
     EXPECT_THAT(records[0],
                 AllOf(HasSubstr("\nrequire-mschap-v2\n"), HasSubstr("\nrefuse-mschap\n"),
                       HasSubstr("\nrequire-mppe-128\nnomppe-40\n"),
@@ -248,6 +252,7 @@ TEST_F(VpnServiceInSandbox, IdleConnectionsOfOneHostLeaveAnotherItsPptpCall) {
     EXPECT_THAT(client("hold-pptp", "5").output, HasSubstr("held 2 of 5"));
     const std::string call = client("pptp", "10").output;
     EXPECT_EQ(awaitedServerPppdRecords("pptp").size(), 1u) << call << contents(kDaemonLog);
+    EXPECT_THAT(contents(kDaemonLog), HasSubstr(": MGR: dropped slow initial connection\n"));
 }
 
 TEST_F(VpnServiceInSandbox, TheApplicationsStopLeavesNoDaemonNoPortAndNoSecretOutsideTheFolder) {
