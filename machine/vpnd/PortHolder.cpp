@@ -32,7 +32,8 @@ bool holdsSocket(const std::filesystem::path& process, const std::string& link) 
     std::error_code error;
     for (auto entry = std::filesystem::directory_iterator(process / "fd", error);
          !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
-        if (std::filesystem::read_symlink(entry->path(), error) == link) return true;
+        std::error_code closed;  // a descriptor closed meanwhile
+        if (std::filesystem::read_symlink(entry->path(), closed) == link) return true;
     }
     return false;
 }

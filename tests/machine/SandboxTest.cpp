@@ -224,12 +224,14 @@ TEST_F(SandboxTest, AStartThatFailsHalfwayLeavesTheMachineAsItWas) {
     EXPECT_EQ(daemonQuery(), "");
 }
 
-// A plain user's listener on the PPTP port, for as long as the start takes: the line names it.
+// A plain user's listener on the PPTP port, for as long as the start takes: the line names it,
+// and the carriage return she put in its name is escaped as the log escapes every control byte.
 TEST_F(SandboxTest, APortAlreadyTakenIsRefusedWithOneLineNamingItsHolder) {
     installServerFiles(validConfiguration(kLog));
     const ShellRun start = runShell(
         "setpriv --reuid=65534 --regid=65534 --clear-groups /usr/bin/python3 -c 'import "
-        "socket,time; s=socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); "
+        "socket,time; open(\"/proc/self/comm\", \"w\").write(\"port\\rholder\"); "
+        "s=socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); "
         "s.bind((\"0.0.0.0\", 1723)); s.listen(); time.sleep(20)' </dev/null >/dev/null 2>&1 & "
         "holder=$!; for try in $(seq 100); do ss -Htln 'sport = :1723' | grep -q . && break; "
         "sleep 0.05; done; echo $holder; /usr/sbin/vpnd; echo $?; kill $holder");
@@ -239,7 +241,7 @@ TEST_F(SandboxTest, APortAlreadyTakenIsRefusedWithOneLineNamingItsHolder) {
     output >> holder >> status;
     EXPECT_EQ(status, std::to_string(EX_CONFIG));
     EXPECT_THAT(contents(kLog), HasSubstr("]: cannot start: TCP port 1723 (PPTP) is already taken "
-                                          "by python3 (pid " +
+                                          "by port\\015holder (pid " +
                                           holder + ") of user nobody\n"));
     EXPECT_EQ(daemonQuery(), "");
 }
