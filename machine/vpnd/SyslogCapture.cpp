@@ -23,7 +23,7 @@ constexpr const char* kDevicesWithLog =
     "/usr/bin/mount --rbind /dev \"$devices\"\n"
     "/usr/bin/mount -t tmpfs -o mode=0755,nosuid tmpfs /dev\n"
     "/usr/bin/ln -s \"$devices\"/* /dev/\n"
-    "/usr/bin/ln -sf \"$log\" /dev/log\n"
+    "/usr/bin/ln -sfn \"$log\" /dev/log\n"
     "exec \"$@\"\n";
 
 // The syslog(3) header of RFC 3164 as glibc writes it: "<PRI>Mmm dd hh:mm:ss ".
