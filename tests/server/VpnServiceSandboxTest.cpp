@@ -55,7 +55,8 @@ const std::filesystem::file_time_type kCaseStart = std::filesystem::file_time_ty
 
 // Every file below `folder` (not following links), written since the case began, whose contents
 // hold `text`. Older files are none of the server's: the machine's /tmp shows the host's, where
-// a checkout's build tree, this test's binary among it, may lie.
+// a checkout's build tree, this test's binary among it, may lie. So do the folders of the test
+// runs' machines, this one's among them, whose disks hold the configuration with the secret.
 std::vector<std::string> filesHolding(const std::string& folder, const std::string& text) {
     std::vector<std::string> found;
     std::error_code error;
@@ -63,6 +64,10 @@ std::vector<std::string> filesHolding(const std::string& folder, const std::stri
              folder, std::filesystem::directory_options::skip_permission_denied, error);
          entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
         if (error) break;
+        if (entry->path().filename().string().starts_with("quillon-machines.")) {
+            entry.disable_recursion_pending();
+            continue;
+        }
         if (entry->is_regular_file(error) && entry->last_write_time(error) >= kCaseStart &&
             contents(entry->path()).find(text) != std::string::npos) {
             found.push_back(entry->path());
