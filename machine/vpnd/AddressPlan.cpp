@@ -31,8 +31,15 @@ AddressPlan planAddresses(std::uint32_t first, std::uint32_t last, std::size_t s
         throw ConfigurationError("the address range ends at " + dottedQuad(last) +
                                  ", before its start " + dottedQuad(first));
     }
-    std::uint64_t clients = std::uint64_t{last} - first;
-    if (maximumSessions > 0) clients = std::min<std::uint64_t>(clients, maximumSessions);
+    const std::uint32_t lastByte = first & 0xff;
+    if (lastByte == 0 || lastByte == 0xff) {
+        throw ConfigurationError("the address range starts at " + dottedQuad(first) +
+                                 ", a network or broadcast address: the server takes the first "
+                                 "address for its end of the clients' links");
+    }
+    const std::int64_t sessions = maximumSessions > 0 ? maximumSessions : kSessionsWithoutMaximum;
+    const std::uint64_t clients =
+        std::min<std::uint64_t>(std::uint64_t{last} - first, static_cast<std::uint64_t>(sessions));
     if (clients < services) {
         throw ConfigurationError("the address range " + dottedQuad(first) + " to " +
                                  dottedQuad(last) + " is too small: the server takes " +

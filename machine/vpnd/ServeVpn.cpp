@@ -19,11 +19,13 @@
 #include "machine/vpnd/KernelSupport.h"
 #include "machine/vpnd/ListeningPorts.h"
 #include "machine/vpnd/LiveSessions.h"
+#include "machine/vpnd/PortHolder.h"
 #include "machine/vpnd/ServerMarks.h"
 #include "machine/vpnd/ServingPlan.h"
 #include "machine/vpnd/SessionLines.h"
 #include "machine/vpnd/ShortCommand.h"
 #include "machine/vpnd/Supervisor.h"
+#include "machine/vpnd/SyslogCapture.h"
 #include "machine/vpnd/UnauthenticatedLineLimit.h"
 
 namespace vpnd {
@@ -34,6 +36,10 @@ constexpr int kReadyTimeoutMilliseconds = 20000;
 constexpr int kPortFreeingRounds = 100;
 constexpr useconds_t kPortFreeingPauseMicroseconds = 20000;
 constexpr const char* kNamedConf = "/usr/local/vpndns/etc/named.conf";
+// How long pptpd waits for a new connection's first packet (its default is 10 s; its stimeout in
+// pptpd.conf is not read). It waits before it accepts the next connection, so an idle one holds
+// up every newcomer for that long; a client sends that packet at once.
+constexpr int kPptpFirstPacketSeconds = 3;
 
 struct Port {
     Transport transport;
@@ -54,10 +60,13 @@ bool exists(const std::string& path) {
 }
 
 bool servesL2tp(const std::vector<ServicePlan>& plans) {
-    for (const ServicePlan& plan : plans) {
-        if (plan.isL2tp()) return true;
-    }
-    return false;
+    return std::any_of(plans.begin(), plans.end(),
+                       [](const ServicePlan& plan) { return plan.isL2tp(); });
+}
+
+bool servesPptp(const std::vector<ServicePlan>& plans) {
+    return std::any_of(plans.begin(), plans.end(),
+                       [](const ServicePlan& plan) { return !plan.isL2tp(); });
 }
 
 // A port may still be held for a moment by a killed daemon's children, which end with it.
@@ -68,10 +77,11 @@ void refuseTakenPorts(const std::vector<Port>& ports) {
         ::usleep(kPortFreeingPauseMicroseconds);
     }
     for (const Port& port : ports) {
-        if (taken(port)) {
+        const std::string holders = portHolders(port.transport, port.number);
+        if (!holders.empty()) {
             throw std::runtime_error(std::string(port.transport == Transport::udp ? "UDP" : "TCP") +
                                      " port " + std::to_string(port.number) + " (" + port.what +
-                                     ") is already taken");
+                                     ") is already taken by " + holders);
         }
     }
 }
@@ -137,7 +147,7 @@ Supervisor::ReadinessCheck listening(std::vector<Port> ports) {
 // charon first, as it takes the longest to be ready; the filter and forwarding are put in place
 // while it and pptpd start, the filter before xl2tpd listens.
 void startDaemons(Supervisor& supervisor, HostChanges& changes, const RuntimeLayout& layout,
-                  const std::vector<ServicePlan>& plans,
+                  const std::vector<ServicePlan>& plans, const SyslogCapture* pptpdLog,
                   const std::optional<std::string>& keptForwarding, bool servesDns) {
     const bool l2tp = servesL2tp(plans);
     if (l2tp) {
@@ -151,17 +161,19 @@ void startDaemons(Supervisor& supervisor, HostChanges& changes, const RuntimeLay
         ::setenv("STRONGSWAN_CONF", layout.strongswanConf().c_str(), 1);
         supervisor.start("charon", {"/usr/lib/ipsec/charon"}, connectionLoaded(layout),
                          charonLines(supervisor.log()));
-        changes.beginL2tpProtection();
     }
+    changes.beginFilter({.l2tp = l2tp, .pptp = servesPptp(plans)});
     for (const ServicePlan& plan : plans) {
         if (plan.isL2tp()) continue;
-        supervisor.start("pptpd",
-                         {"/usr/sbin/pptpd", "--fg", "--conf", layout.pptpdConf(), "--pidfile",
-                          layout.pptpdPid(), "--ppp", "/usr/sbin/pppd"},
-                         listening({kPptp}));
+        supervisor.start(
+            "pptpd",
+            pptpdLog->around({"/usr/sbin/pptpd", "--fg", "--conf", layout.pptpdConf(), "--pidfile",
+                              layout.pptpdPid(), "--ppp", "/usr/sbin/pppd", "--stimeout",
+                              std::to_string(kPptpFirstPacketSeconds)}),
+            listening({kPptp}));
     }
     changes.forwardIPv4(keptForwarding);
-    if (l2tp) changes.completeL2tpProtection();
+    changes.completeFilter();
     for (const ServicePlan& plan : plans) {
         if (!plan.isL2tp()) continue;
         // xl2tpd tells its clients it closes (StopCCN) on SIGINT, not on SIGTERM.
@@ -236,7 +248,18 @@ int serveVpn(const Served& served, const std::string& runtimeFolder, const Daemo
             }
         });
         daemonsStarted = true;
-        startDaemons(supervisor, changes, layout, plans, keptForwarding, servesDns);
+        std::optional<SyslogCapture> pptpdLog;
+        if (servesPptp(plans)) {
+            pptpdLog.emplace(layout);
+            supervisor.watch(
+                pptpdLog->fd(),
+                [&log](const std::string& message) {
+                    if (const auto line = syslogLine(message)) log.line("pptpd: " + *line);
+                },
+                LineReader::Framing::datagrams);
+        }
+        startDaemons(supervisor, changes, layout, plans, pptpdLog ? &*pptpdLog : nullptr,
+                     keptForwarding, servesDns);
         // What the kernel lacks stops no daemon. It is probed while the daemons come up, not
         // once they are ready: a process spawned for a probe bears this daemon's name until it
         // runs its program, and a stop's re-check right after the kill would take it for a

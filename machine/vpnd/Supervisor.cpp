@@ -27,8 +27,8 @@ void Supervisor::start(const std::string& name, const std::vector<std::string>& 
     children_.push_back(Child{std::move(process), LineReader(std::move(onLine)), std::move(ready)});
 }
 
-void Supervisor::watch(int fd, LineReader::LineHandler onLine) {
-    watched_.push_back(Watched{fd, LineReader(std::move(onLine))});
+void Supervisor::watch(int fd, LineReader::LineHandler onLine, LineReader::Framing framing) {
+    watched_.push_back(Watched{fd, LineReader(std::move(onLine), framing)});
 }
 
 void Supervisor::readWatched() {

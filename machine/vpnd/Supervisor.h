@@ -28,8 +28,9 @@ class Supervisor {
     void start(const std::string& name, const std::vector<std::string>& arguments,
                ReadinessCheck ready, LineReader::LineHandler onLine = nullptr,
                int stopSignal = SIGTERM);
-    // Lines read from `fd` (a FIFO the daemon holds) go to `onLine`.
-    void watch(int fd, LineReader::LineHandler onLine);
+    // Lines read from `fd` (a FIFO or a datagram socket the daemon holds) go to `onLine`.
+    void watch(int fd, LineReader::LineHandler onLine,
+               LineReader::Framing framing = LineReader::Framing::lines);
     // Reads what the watched FIFOs hold now: what the children wrote as they ended.
     void readWatched();
 

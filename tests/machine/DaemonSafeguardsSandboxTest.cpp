@@ -175,7 +175,8 @@ TEST_F(DaemonSafeguardsTest, WithTheDnsAddOnATakenDnsPortIsRefused) {
                            .status),
               0);
     EXPECT_EQ(runDaemonWhilePortTaken("udp", 53).output, std::to_string(EX_CONFIG) + "\n");
-    EXPECT_THAT(contents(kLog), HasSubstr("]: cannot start: UDP port 53 (DNS) is already taken\n"));
+    EXPECT_THAT(contents(kLog),
+                HasSubstr("]: cannot start: UDP port 53 (DNS) is already taken by "));
     EXPECT_EQ(daemonQuery(), "");
 }
 
@@ -185,9 +186,8 @@ TEST_F(DaemonSafeguardsTest, AFilterThatCannotBeInstalledStopsTheStartBeforeXl2t
 
     EXPECT_EQ(exitCode(runShell("/usr/sbin/vpnd").status), EX_OSERR);
     const std::string log = contents(kLog);
-    EXPECT_THAT(log, HasSubstr("]: cannot start: cannot install the filter that keeps L2TP without "
-                               "IPSec from xl2tpd (nft -f /var/run/vpnd/l2tp-protection.nft "
-                               "failed)\n"));
+    EXPECT_THAT(log, HasSubstr("]: cannot start: cannot install the filter that guards the VPN's "
+                               "ports (nft -f /var/run/vpnd/filter.nft failed)\n"));
     EXPECT_THAT(log, Not(HasSubstr("started xl2tpd")));
     EXPECT_NE(exitCode(runShell("pgrep -x xl2tpd").status), 0);
     EXPECT_EQ(daemonQuery(), "");

@@ -56,13 +56,45 @@ INSTANTIATE_TEST_SUITE_P(
         // MaximumSessions bounds the sessions of both services together.
         PlanCase{"10.0.0.1", "10.0.0.254", 2, 4, {{"10.0.0.2", 2}, {"10.0.0.4", 2}}},
         // inet_aton's short forms, and a range across a byte boundary.
-        PlanCase{"10.1", "10.0.1.4", 2, 0, {{"10.0.0.2", 130}, {"10.0.0.132", 129}}}));
+        PlanCase{"10.1", "10.0.1.4", 2, 1000, {{"10.0.0.2", 130}, {"10.0.0.132", 129}}},
+        // Without a maximum, a large range gives 128 sessions in all, not one per address.
+        PlanCase{"10.0.0.1", "10.0.255.254", 2, 0, {{"10.0.0.2", 64}, {"10.0.0.66", 64}}},
+        PlanCase{"1.0.0.1", "255.255.255.254", 1, 0, {{"1.0.0.2", 128}}},
+        // A maximum of the configuration's own is kept, even above that bound.
+        PlanCase{"10.0.0.1", "10.0.1.254", 1, 300, {{"10.0.0.2", 300}}}));
 
-TEST(AddressPlanRefusalTest, ARangeEndingBeforeItsStartOrTooSmallIsRefused) {
-    EXPECT_THROW(vpnd::planAddresses(address("10.0.0.9"), address("10.0.0.8"), 2, 0),
-                 vpnd::ConfigurationError);
-    EXPECT_THROW(vpnd::planAddresses(address("10.0.0.9"), address("10.0.0.10"), 2, 0),
-                 vpnd::ConfigurationError);
+struct RefusedRange {
+    const char* first;
+    const char* last;
+    std::size_t services;
+    const char* reason;
+};
+
+class AddressPlanRefusalTest : public testing::TestWithParam<RefusedRange> {};
+
+TEST_P(AddressPlanRefusalTest, IsRefusedWithItsReason) {
+    const RefusedRange& range = GetParam();
+    try {
+        vpnd::planAddresses(address(range.first), address(range.last), range.services, 0);
+        ADD_FAILURE() << "planned";
+    } catch (const vpnd::ConfigurationError& error) {
+        EXPECT_THAT(error.what(), HasSubstr(range.reason));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, AddressPlanRefusalTest,
+    testing::Values(RefusedRange{"10.0.0.9", "10.0.0.8", 2, "before its start 10.0.0.9"},
+                    RefusedRange{"10.0.0.9", "10.0.0.10", 2, "is too small"},
+                    // The server's end of every link would be a network or broadcast address.
+                    RefusedRange{"0.0.0.0", "255.255.255.255", 1,
+                                 "starts at 0.0.0.0, a network or broadcast address"},
+                    RefusedRange{"192.168.1.0", "192.168.1.20", 2,
+                                 "starts at 192.168.1.0, a network or broadcast address"},
+                    RefusedRange{"10.0.3.255", "10.0.4.20", 1,
+                                 "starts at 10.0.3.255, a network or broadcast address"}));
+
+TEST(AddressTest, TextThatIsNoAddressIsRefused) {
     EXPECT_THROW(vpnd::ipv4Address("10.0.0.x", "the first address"), vpnd::ConfigurationError);
 }
 

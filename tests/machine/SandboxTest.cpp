@@ -57,24 +57,24 @@ TEST_F(SandboxTest, DaemonStartedInTheBackgroundDetachesServesAndDiesOnKill9) {
     EXPECT_EQ(daemonQuery(), "");
 }
 
-// How the machine stands while no daemon serves: the runtime folder, the L2TP filter, IPv4
+// How the machine stands while no daemon serves: the runtime folder, vpnd's filter, IPv4
 // forwarding and the kernel's IPSec policies.
 struct HostState {
     bool runtimeFolder;
-    bool l2tpFilter;
+    bool filter;
     std::string forwarding;
     std::string ipsecPolicies;
     bool operator==(const HostState&) const = default;
 };
 
 void PrintTo(const HostState& state, std::ostream* out) {
-    *out << "{folder " << state.runtimeFolder << ", filter " << state.l2tpFilter << ", forwarding "
+    *out << "{folder " << state.runtimeFolder << ", filter " << state.filter << ", forwarding "
          << state.forwarding << ", policies " << state.ipsecPolicies << "}";
 }
 
 HostState hostState() {
     return {std::filesystem::exists("/var/run/vpnd"),
-            runShell("nft list table inet l2tp_over_ipsec >/dev/null 2>&1").status == 0,
+            runShell("nft list table inet vpnd >/dev/null 2>&1").status == 0,
             contents("/proc/sys/net/ipv4/ip_forward"),
             // Not charon's socket policies, which are its sockets' and go with them.
             runShell("for way in in out fwd; do ip xfrm policy list dir $way; done").output};
@@ -276,13 +276,25 @@ TEST_F(SandboxTest, AStartThatFailsHalfwayLeavesTheMachineAsItWas) {
     EXPECT_EQ(daemonQuery(), "");
 }
 
-TEST_F(SandboxTest, APortAlreadyTakenIsRefusedWithOneClearLine) {
+// A plain user's listener on the PPTP port, for as long as the start takes: the line names it,
+// and the carriage return she put in its name is escaped as the log escapes every control byte.
+TEST_F(SandboxTest, APortAlreadyTakenIsRefusedWithOneLineNamingItsHolder) {
     installServerFiles(validConfiguration(kLog));
-    // A listener of the test's own on the PPTP port, for as long as the start takes.
-    const ShellRun start = runDaemonWhilePortTaken("tcp", 1723);
-    EXPECT_EQ(start.output, std::to_string(EX_CONFIG) + "\n");
-    EXPECT_THAT(contents(kLog),
-                HasSubstr("]: cannot start: TCP port 1723 (PPTP) is already taken\n"));
+    const ShellRun start = runShell(
+        "setpriv --reuid=65534 --regid=65534 --clear-groups /usr/bin/python3 -c 'import "
+        "socket,time; open(\"/proc/self/comm\", \"w\").write(\"port\\rholder\"); "
+        "s=socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); "
+        "s.bind((\"0.0.0.0\", 1723)); s.listen(); time.sleep(20)' </dev/null >/dev/null 2>&1 & "
+        "holder=$!; for try in $(seq 100); do ss -Htln 'sport = :1723' | grep -q . && break; "
+        "sleep 0.05; done; echo $holder; /usr/sbin/vpnd; echo $?; kill $holder");
+    std::istringstream output(start.output);
+    std::string holder;
+    std::string status;
+    output >> holder >> status;
+    EXPECT_EQ(status, std::to_string(EX_CONFIG));
+    EXPECT_THAT(contents(kLog), HasSubstr("]: cannot start: TCP port 1723 (PPTP) is already taken "
+                                          "by port\\015holder (pid " +
+                                          holder + ") of user nobody\n"));
     EXPECT_EQ(daemonQuery(), "");
 }
 

@@ -111,7 +111,7 @@ TEST_F(ServerControlInSandbox, StartRunsTheDaemonAndStopRemovesEverything) {
     // The kill -9 leaves nothing of the server's: forwarding as it was, no filter, no runtime
     // folder with its secret.
     EXPECT_EQ(foundation::contentsOfFile("/proc/sys/net/ipv4/ip_forward"), "0\n");
-    EXPECT_EQ(exec::runShellLineAsUser("nft list table inet l2tp_over_ipsec >/dev/null 2>&1 || "
+    EXPECT_EQ(exec::runShellLineAsUser("nft list table inet vpnd >/dev/null 2>&1 || "
                                        "echo absent"),
               "absent\n");
     EXPECT_FALSE(foundation::fileExistsAtPath("/var/run/vpnd"));

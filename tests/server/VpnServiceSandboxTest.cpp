@@ -55,7 +55,8 @@ const std::filesystem::file_time_type kCaseStart = std::filesystem::file_time_ty
 
 // Every file below `folder` (not following links), written since the case began, whose contents
 // hold `text`. Older files are none of the server's: the machine's /tmp shows the host's, where
-// a checkout's build tree, this test's binary among it, may lie.
+// a checkout's build tree, this test's binary among it, may lie. So do the folders of the test
+// runs' machines, this one's among them, whose disks hold the configuration with the secret.
 std::vector<std::string> filesHolding(const std::string& folder, const std::string& text) {
     std::vector<std::string> found;
     std::error_code error;
@@ -63,6 +64,10 @@ std::vector<std::string> filesHolding(const std::string& folder, const std::stri
              folder, std::filesystem::directory_options::skip_permission_denied, error);
          entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
         if (error) break;
+        if (entry->path().filename().string().starts_with("quillon-machines.")) {
+            entry.disable_recursion_pending();
+            continue;
+        }
         if (entry->is_regular_file(error) && entry->last_write_time(error) >= kCaseStart &&
             contents(entry->path()).find(text) != std::string::npos) {
             found.push_back(entry->path());
@@ -216,7 +221,7 @@ TEST_F(VpnServiceInSandbox, UnprotectedL2tpGetsNoAnswerAndGetsItsCallOnceTheFilt
     EXPECT_THAT(contents(kDaemonLog), Not(HasSubstr("Call established with 192.0.2.10")));
     EXPECT_TRUE(serverPppdRecords("l2tp").empty());
 
-    ASSERT_EQ(runShell("nft delete table inet l2tp_over_ipsec").status, 0);
+    ASSERT_EQ(runShell("nft delete table inet vpnd").status, 0);
     client("l2tp");
     const auto records = awaitedServerPppdRecords("l2tp");
     EXPECT_THAT(contents(kDaemonLog),
@@ -232,7 +237,7 @@ TEST_F(VpnServiceInSandbox, UnprotectedL2tpGetsNoAnswerAndGetsItsCallOnceTheFilt
 // client learns at once that the server is gone (xl2tpd's StopCCN), rather than when its own
 // keepalives give up.
 TEST_F(VpnServiceInSandbox, AKilledServersL2tpClientIsToldAtOnce) {
-    ASSERT_EQ(runShell("nft delete table inet l2tp_over_ipsec").status, 0);
+    ASSERT_EQ(runShell("nft delete table inet vpnd").status, 0);
     // Each wait below: ten seconds at the most.
     const auto tunnelSays = [](const std::string& what) {
         for (int round = 0; round < 100; ++round) {
@@ -256,10 +261,49 @@ TEST_F(VpnServiceInSandbox, PptpGetsItsControlConnectionAndCallUpToPppdWithMppe1
     ASSERT_EQ(records.size(), 1u) << contents(kDaemonLog);
     EXPECT_THAT(records[0], HasSubstr("\n10.0.8.10:10.0.8.11\n"));
     EXPECT_THAT(records[0], HasSubstr("\nipparam\n192.0.2.10\n"));
+    // pptpd and pptpctrl log only through syslog(3): vpnd brings their lines into its log.
+    EXPECT_THAT(contents(kDaemonLog),
+                AllOf(HasSubstr("]: pptpd: pptpd[1]: MGR: Manager process started\n"),
+                      HasSubstr(": CTRL: Client 192.0.2.10 control connection started\n")));
     EXPECT_THAT(records[0],
                 AllOf(HasSubstr("\nrequire-mschap-v2\n"), HasSubstr("\nrefuse-mschap\n"),
                       HasSubstr("\nrequire-mppe-128\nnomppe-40\n"),
                       HasSubstr("\nms-dns 10.0.8.1\nms-dns 10.0.8.2\n")));
+}
+
+// xl2tpd shares udp/1701, so a plain user's socket binds the server's own address on it beside
+// xl2tpd; were its datagrams to leave, it would answer clients as the server.
+TEST_F(VpnServiceInSandbox, APlainUsersSocketOnTheL2tpPortReachesNoClient) {
+    const std::string rogue =
+        "setpriv --reuid=65534 --regid=65534 --clear-groups /usr/bin/python3 -c '\n"
+        "import socket, time\n"
+        "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
+        "s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)\n"
+        "s.bind((\"192.0.2.1\", 1701))\n"
+        "print(\"bound beside xl2tpd\", flush=True)\n"
+        "for _ in range(20):\n"
+        "    try:\n"
+        "        s.sendto(b\"rogue SCCRP\", (\"192.0.2.10\", 1701))\n"
+        "    except OSError:\n"
+        "        pass\n"
+        "    time.sleep(0.1)\n"
+        "'";
+    const std::string received = "/tmp/vpn-client-" + network() + "/udp-received";
+    const std::string line = exec::shellQuote(VPN_CLIENT) + " " + network() + " udp-receive >" +
+                             received + " 2>&1 & sleep 0.5; " + rogue + "; wait; cat " + received;
+    const machine_test::ShellRun run = runShell(line, std::chrono::seconds(15));
+    EXPECT_THAT(run.output, HasSubstr("bound beside xl2tpd"));
+    EXPECT_THAT(run.output, Not(HasSubstr("rogue SCCRP")));
+}
+
+// pptpd waits for each new connection's first packet before it takes the next one: five idle
+// connections of one host held every newcomer up for fifty seconds. One host now holds two at
+// most, each for three seconds, so that another host gets its call within ten.
+TEST_F(VpnServiceInSandbox, IdleConnectionsOfOneHostLeaveAnotherItsPptpCall) {
+    EXPECT_THAT(client("hold-pptp", "5").output, HasSubstr("held 2 of 5"));
+    const std::string call = client("pptp", "10").output;
+    EXPECT_EQ(awaitedServerPppdRecords("pptp").size(), 1u) << call << contents(kDaemonLog);
+    EXPECT_THAT(contents(kDaemonLog), HasSubstr(": MGR: dropped slow initial connection\n"));
 }
 
 TEST_F(VpnServiceInSandbox, TheApplicationsStopLeavesNoDaemonNoPortAndNoSecret) {
@@ -276,22 +320,11 @@ TEST_F(VpnServiceInSandbox, TheApplicationsStopLeavesNoDaemonNoPortAndNoSecret) 
     EXPECT_FALSE(vpnd::isPortTaken(vpnd::Transport::tcp, 1723));
 
     // Nothing of the secret is left on disk: the killed daemon's guardian removed its folder.
-    // /tmp shows the layers of the sandbox machines (this one's, whose remote-access
-    // configuration holds the secret, and those of machines running beside it): they are not
-    // this machine's files.
     EXPECT_FALSE(std::filesystem::exists("/var/run/vpnd"));
-    const auto outsideMachineLayers = [](std::vector<std::string> files) {
-        std::erase_if(files, [](const std::string& file) {
-            return file.find("/upper/") != std::string::npos;
-        });
-        return files;
-    };
     for (const char* place : {"/run", "/tmp", "/etc", "/var/log", "/Library/StartupItems"}) {
-        EXPECT_THAT(outsideMachineLayers(filesHolding(place, hexadecimal(kSecret).substr(2))),
-                    testing::IsEmpty())
+        EXPECT_THAT(filesHolding(place, hexadecimal(kSecret).substr(2)), testing::IsEmpty())
             << place;
-        EXPECT_THAT(outsideMachineLayers(filesHolding(place, kSecret)), testing::IsEmpty())
-            << place;
+        EXPECT_THAT(filesHolding(place, kSecret), testing::IsEmpty()) << place;
     }
 }
 

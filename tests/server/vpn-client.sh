@@ -10,7 +10,13 @@
 #                                        hexadecimal 0x... form); prints the client's log
 #   vpn-client.sh NAME l2tp              an xl2tpd client's tunnel and call over plain UDP (no
 #                                        IPSec); prints its output
-#   vpn-client.sh NAME pptp              a pptp client's control connection and call
+#   vpn-client.sh NAME pptp [SECONDS]    a pptp client's control connection and call, given
+#                                        SECONDS (3) to come about
+#   vpn-client.sh NAME udp-receive       what reaches the client's udp/1701 within 3 seconds, a
+#                                        datagram a line
+#   vpn-client.sh NAME hold-pptp COUNT   COUNT idle connections to tcp/1723 from a second client
+#                                        address, 192.0.2.11, held for 20 seconds in the background
+#                                        (or until leave); prints how many were accepted
 #   vpn-client.sh NAME tunnel            in the background for 30 seconds at most, an L2TP
 #                                        tunnel over plain UDP with no call, which says
 #                                        "tunnel up", and "StopCCN received" when the server
@@ -95,7 +101,46 @@ CONF
 }
 
 pptp() {
-    in_client timeout 3 pptp 192.0.2.1 --nolaunchpppd --loglevel 2 </dev/null 2>&1 || true
+    in_client timeout "${1:-3}" pptp 192.0.2.1 --nolaunchpppd --loglevel 2 </dev/null 2>&1 || true
+}
+
+udp_receive() {
+    in_client timeout 5 /usr/bin/python3 -c '
+import socket
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind(("192.0.2.10", 1701))
+s.settimeout(3)
+try:
+    while True:
+        print(s.recv(512).decode(errors="replace"), flush=True)
+except socket.timeout:
+    pass
+'
+}
+
+hold_pptp() {
+    in_client ip addr add 192.0.2.11/24 dev client
+    rm -f "$work/held"
+    in_client timeout 20 /usr/bin/python3 -c '
+import socket, sys, time
+held = []
+for _ in range(int(sys.argv[1])):
+    s = socket.socket()
+    s.bind(("192.0.2.11", 0))
+    s.settimeout(2)
+    try:
+        s.connect(("192.0.2.1", 1723))
+        held.append(s)
+    except OSError:
+        s.close()
+print("held %d of %s" % (len(held), sys.argv[1]), flush=True)
+time.sleep(20)
+' "$1" </dev/null >"$work/held" 2>&1 &
+    for _ in $(seq 100); do
+        [[ -s $work/held ]] && break
+        sleep 0.05
+    done
+    cat "$work/held"
 }
 
 # The first message of Main Mode, an offer that the server takes (AES-256, SHA-1, PSK, MODP-1024),
@@ -184,9 +229,12 @@ PYTHON
 }
 
 case $step in
-join | leave | l2tp | pptp | tunnel) "$step" ;;
+join | leave | l2tp | tunnel) "$step" ;;
 tunnel-log) cat "$work/tunnel.log" ;;
+pptp) pptp "${3:-}" ;;
 ike) ike "$3" ;;
 flood) flood "$3" ;;
+udp-receive) udp_receive ;;
+hold-pptp) hold_pptp "$3" ;;
 *) exit 2 ;;
 esac
