@@ -35,9 +35,15 @@ bool isRootsDaemonProcess(std::string_view processId) {
     const auto status = foundation::contentsOfFile(folder + "/status");
     if (!status) return false;
     if (statusWords(*status, "Uid") != std::vector<std::string>(4, "0")) return false;
-    // An ended process that its parent has yet to reap is no daemon.
     const auto state = statusWords(*status, "State");
-    if (state.empty() || state.front() == "Z" || state.front() == "X") return false;
+    if (state.empty() || state.front() == "X") return false;
+    // An ended daemon stays listed until its guardian (itself the daemon's program) has put the
+    // machine back and reaps it: until then the stop is not done. Any other ended process of
+    // root's named vpnd is no daemon.
+    if (state.front() == "Z") {
+        const auto parent = statusWords(*status, "PPid");
+        return parent.size() == 1 && parent.front() != "0" && isRootsDaemonProcess(parent.front());
+    }
     char program[PATH_MAX];
     const ssize_t length = ::readlink((folder + "/exe").c_str(), program, sizeof program);
     if (length >= 0) {

@@ -28,8 +28,9 @@ std::string dottedQuad(std::uint32_t address) {
 std::uint64_t clientAddressCount(std::uint32_t first, std::uint32_t last,
                                  std::int64_t maximumSessions) {
     if (last <= first) return 0;
-    const std::uint64_t clients = std::uint64_t{last} - first;
-    return maximumSessions > 0 ? std::min<std::uint64_t>(clients, maximumSessions) : clients;
+    const std::int64_t sessions = maximumSessions > 0 ? maximumSessions : kSessionsWithoutMaximum;
+    return std::min<std::uint64_t>(std::uint64_t{last} - first,
+                                   static_cast<std::uint64_t>(sessions));
 }
 
 AddressPlan planAddresses(std::uint32_t first, std::uint32_t last, std::size_t blocks,
@@ -37,6 +38,12 @@ AddressPlan planAddresses(std::uint32_t first, std::uint32_t last, std::size_t b
     if (last < first) {
         throw ConfigurationError("the address range ends at " + dottedQuad(last) +
                                  ", before its start " + dottedQuad(first));
+    }
+    const std::uint32_t lastByte = first & 0xff;
+    if (lastByte == 0 || lastByte == 0xff) {
+        throw ConfigurationError("the address range starts at " + dottedQuad(first) +
+                                 ", a network or broadcast address: the server takes the first "
+                                 "address for its end of the clients' links");
     }
     const std::uint64_t clients = clientAddressCount(first, last, maximumSessions);
     if (clients < blocks) {

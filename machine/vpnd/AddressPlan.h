@@ -31,14 +31,20 @@ std::optional<std::uint32_t> parseIPv4(const std::string& text);
 std::uint32_t ipv4Address(const std::string& text, const std::string& what);
 std::string dottedQuad(std::uint32_t address);
 
+// The sessions of all services together when the configuration sets no maximum: what the
+// application writes, and a bound on the daemons' files and address lists for any range.
+inline constexpr std::int64_t kSessionsWithoutMaximum = 128;
+
 // How many addresses of the range from `first` to `last` go to clients: those after the server's,
-// at most `maximumSessions` of them when that is not 0; 0 when `last` is not after `first`.
+// at most `maximumSessions` of them (kSessionsWithoutMaximum when that is 0); 0 when `last` is not
+// after `first`.
 std::uint64_t clientAddressCount(std::uint32_t first, std::uint32_t last,
                                  std::int64_t maximumSessions);
 
-// The server takes `first`; the addresses after it, at most `maximumSessions` of them when that is
-// not 0, go to `blocks` consecutive blocks, the earlier blocks taking the larger share.
-// Throws ConfigurationError when `last` is before `first` or the range leaves a block no address.
+// The server takes `first`; the client addresses after it go to `blocks` consecutive blocks, the
+// earlier blocks taking the larger share. Throws ConfigurationError when `last` is before `first`,
+// when `first` is the network or broadcast address of the /24 it lies in (x.x.x.0 or x.x.x.255,
+// which cannot be the server's end of a link), or when the range leaves a block no address.
 AddressPlan planAddresses(std::uint32_t first, std::uint32_t last, std::size_t blocks,
                           std::int64_t maximumSessions);
 

@@ -49,16 +49,16 @@ std::optional<std::time_t> modified(const std::string& path) {
     return status.st_mtime;
 }
 
-// Runs pki with `arguments` into `file`, which is replaced only by a complete result.
+// Runs pki with `arguments` and keeps what it prints in `file`, which only a complete result
+// replaces; its mode is `mode`.
 void pkiInto(const std::string& file, std::vector<std::string> arguments, mode_t mode,
              const std::string& step) {
-    const std::string made = file + ".new";
-    ::unlink(made.c_str());
     arguments.insert(arguments.begin(), kPki);
     arguments.insert(arguments.end(), {"--outform", "pem"});
-    if (runShortCommand(arguments, made) != 0 || ::chmod(made.c_str(), mode) != 0 ||
-        ::rename(made.c_str(), file.c_str()) != 0) {
-        ::unlink(made.c_str());
+    const auto made = shortCommandOutput(arguments);
+    if (!made || made->empty() ||
+        !foundation::writeFileAtomically(file, *made, foundation::FileAccess::OwnerOnly) ||
+        ::chmod(file.c_str(), mode) != 0) {
         throw std::runtime_error("pki could not " + step);
     }
 }

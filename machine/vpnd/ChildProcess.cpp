@@ -21,8 +21,10 @@ namespace {
 // `parentAlive` reaches its end only when the daemon has died: from then on PR_SET_PDEATHSIG
 // covers it. `execFailure` is told errno when the program cannot be run.
 [[noreturn]] void becomeProgram(char* const* argv, int outputFd, int parentAlive, int execFailure,
-                                const sigset_t& mask) {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                                const sigset_t& mask, int stopSignal) {
+    // The stop signal, so that a daemon ends as on a stop and tells its clients; the daemon's
+    // guardian kills one that takes too long.
+    ::prctl(PR_SET_PDEATHSIG, stopSignal);
     pollfd parent{parentAlive, POLLIN, 0};
     if (::poll(&parent, 1, 0) != 0) ::_exit(127);
     const int null = ::open("/dev/null", O_RDONLY);
@@ -34,6 +36,9 @@ namespace {
     if (execFailure > STDERR_FILENO + 1) ::close_range(STDERR_FILENO + 1, execFailure - 1, 0);
     ::close_range(execFailure + 1, ~0U, 0);
     for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
+    // Once the daemon has died nobody reads the output: a write must fail, not end the program
+    // before it has said goodbye to its clients.
+    ::signal(SIGPIPE, SIG_IGN);
     ::sigprocmask(SIG_SETMASK, &mask, nullptr);
     ::execv(argv[0], argv);
     const int error = errno;
@@ -62,8 +67,8 @@ struct Pipe {
 }  // namespace
 
 ChildProcess::ChildProcess(std::string name, const std::vector<std::string>& arguments,
-                           const sigset_t& childMask)
-    : name_(std::move(name)) {
+                           const sigset_t& childMask, int stopSignal)
+    : name_(std::move(name)), stopSignal_(stopSignal) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -77,7 +82,7 @@ ChildProcess::ChildProcess(std::string name, const std::vector<std::string>& arg
     if (pid == 0) {
         ::close(parentAlive.ends[1]);
         becomeProgram(argv.data(), output.ends[1], parentAlive.ends[0], execFailure.ends[1],
-                      childMask);
+                      childMask, stopSignal);
     }
     if (pid < 0) throw std::system_error(errno, std::generic_category(), "start " + name_);
     pid_ = static_cast<pid_t>(pid);
@@ -121,7 +126,7 @@ std::string ChildProcess::howItEnded() const {
 
 void ChildProcess::stop(int graceMilliseconds) {
     if (reap()) return;
-    ::kill(pid_, graceMilliseconds > 0 ? SIGTERM : SIGKILL);
+    ::kill(pid_, graceMilliseconds > 0 ? stopSignal_ : SIGKILL);
     // A process descriptor tells when it has ended without a wait loop on SIGCHLD.
     const int handle = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
     if (handle >= 0 && graceMilliseconds > 0) {

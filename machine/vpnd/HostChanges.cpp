@@ -3,6 +3,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "machine/vpnd/IpsecLeftovers.h"
 #include "machine/vpnd/ShortCommand.h"
 
 namespace vpnd {
@@ -25,37 +26,28 @@ bool writeText(const std::string& path, const std::string& text) {
     return static_cast<bool>(file.flush());
 }
 
-[[noreturn]] void refuseL2tp(const std::string& rules) {
-    throw std::runtime_error(
-        "cannot install the filter that keeps L2TP without IPSec from xl2tpd (nft -f " + rules +
-        " failed)");
+[[noreturn]] void refuseFilter(const std::string& rules) {
+    throw std::runtime_error("cannot install the filter that guards the VPN's ports (nft -f " +
+                             rules + " failed)");
 }
+
+void removeFilter() { runShortCommand({kNft, "delete", "table", "inet", kFilterTable}); }
 
 }  // namespace
 
-std::string l2tpProtectionRules() {
-    const std::string table = std::string("inet ") + kL2tpProtectionTable;
-    return "table " + table + "\n" + "delete table " + table + "\n" + "table " + table +
-           " {\n"
-           "    chain input {\n"
-           "        type filter hook input priority filter; policy accept;\n"
-           "        udp dport 1701 meta ipsec missing drop\n"
-           "    }\n"
-           "}\n";
+std::string HostChanges::filterFile() const { return layout_.path("filter.nft"); }
+
+void HostChanges::beginFilter(FilteredServices services) {
+    servesIpsec_ = services.l2tp;
+    if (!writeText(filterFile(), filterRules(services))) refuseFilter(filterFile());
+    installing_.emplace(std::vector<std::string>{kNft, "-f", filterFile()});
 }
 
-std::string HostChanges::l2tpProtectionFile() const { return layout_.path("l2tp-protection.nft"); }
-
-void HostChanges::beginL2tpProtection() {
-    if (!writeText(l2tpProtectionFile(), l2tpProtectionRules())) refuseL2tp(l2tpProtectionFile());
-    installing_.emplace(std::vector<std::string>{kNft, "-f", l2tpProtectionFile()});
-}
-
-void HostChanges::completeL2tpProtection() {
+void HostChanges::completeFilter() {
     const int status = installing_->wait();
     installing_.reset();
-    if (status != 0) refuseL2tp(l2tpProtectionFile());
-    protecting_ = true;
+    if (status != 0) refuseFilter(filterFile());
+    filtering_ = true;
 }
 
 std::optional<std::string> HostChanges::keptForwarding(const RuntimeLayout& layout) {
@@ -71,14 +63,23 @@ void HostChanges::forwardIPv4(const std::optional<std::string>& keptByKilledDaem
 
 void HostChanges::restore() {
     // A filter still being installed is waited for, so that it is removed rather than left.
-    if (installing_ && installing_->wait() == 0) protecting_ = true;
+    if (installing_ && installing_->wait() == 0) filtering_ = true;
     installing_.reset();
-    if (protecting_) {
-        runShortCommand({kNft, "delete", "table", "inet", kL2tpProtectionTable});
-        protecting_ = false;
+    if (filtering_) {
+        removeFilter();
+        filtering_ = false;
     }
+    // charon removes its own on SIGTERM; these are those of a charon that could not.
+    if (servesIpsec_) removeServerIpsecEntries();
+    servesIpsec_ = false;
     if (forwardingBefore_) writeText(kForwarding, *forwardingBefore_);
     forwardingBefore_.reset();
+}
+
+void HostChanges::undoForKilledServer(const RuntimeLayout& layout) {
+    if (const auto before = keptForwarding(layout)) writeText(kForwarding, *before);
+    removeFilter();
+    removeServerIpsecEntries();
 }
 
 }  // namespace vpnd

@@ -42,9 +42,8 @@ std::string xl2tpdConf(const RuntimeLayout& layout, const ServicePlan& l2tp) {
            "require authentication = yes\n"
            "refuse pap = yes\n"
            "length bit = yes\n"
-           "ppp debug = " +
-           yesNo +
-           "\n"
+           // pppd's debug dumps the clients' authentication exchanges.
+           "ppp debug = no\n"
            "pppoptfile = " +
            layout.pppdOptions(l2tp.fileSuffix()) + "\n";
 }

@@ -12,6 +12,7 @@ bool LineReader::readFrom(int fd) {
         const ssize_t received = ::read(fd, buffer, sizeof buffer);
         if (received > 0) {
             pending_.append(buffer, static_cast<std::size_t>(received));
+            if (framing_ == Framing::datagrams && pending_.back() != '\n') pending_ += '\n';
             handCompleteLines();
             continue;
         }

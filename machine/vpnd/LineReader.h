@@ -10,8 +10,11 @@ namespace vpnd {
 class LineReader {
   public:
     using LineHandler = std::function<void(const std::string&)>;
+    // `datagrams`: each read is one line, as a datagram socket delivers one message a read.
+    enum class Framing { lines, datagrams };
 
-    explicit LineReader(LineHandler onLine) : onLine_(std::move(onLine)) {}
+    explicit LineReader(LineHandler onLine, Framing framing = Framing::lines)
+        : onLine_(std::move(onLine)), framing_(framing) {}
 
     // Reads what the non-blocking `fd` holds now; answers false at its end (after handing on the
     // rest as a last line).
@@ -21,6 +24,7 @@ class LineReader {
     void handCompleteLines();
 
     LineHandler onLine_;
+    Framing framing_;
     std::string pending_;
 };
 

@@ -40,7 +40,7 @@ class DiagSocket {
 // Asks for the sockets of one family, protocol and state on one local port: the kernel itself
 // skips the others (a TCP dump asked only for listeners walks only the listening table, where
 // /proc/net/tcp walks every bucket of the host's connection table).
-bool listed(int family, int protocol, unsigned state, int port) {
+void list(int family, int protocol, unsigned state, int port, std::vector<PortSocket>& found) {
     struct {
         nlmsghdr header;
         inet_diag_req_v2 request;
@@ -60,7 +60,6 @@ bool listed(int family, int protocol, unsigned state, int port) {
                  sizeof kernel) < 0) {
         throwSystemError(errno);
     }
-    bool found = false;
     alignas(nlmsghdr) char buffer[8192];
     for (;;) {
         const ssize_t received = ::recv(diag.fd(), buffer, sizeof buffer, 0);
@@ -71,24 +70,30 @@ bool listed(int family, int protocol, unsigned state, int port) {
         auto length = static_cast<unsigned>(received);
         for (auto* reply = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(reply, length);
              reply = NLMSG_NEXT(reply, length)) {
-            if (reply->nlmsg_type == NLMSG_DONE) return found;
+            if (reply->nlmsg_type == NLMSG_DONE) return;
             if (reply->nlmsg_type == NLMSG_ERROR) {
                 throwSystemError(-static_cast<nlmsgerr*>(NLMSG_DATA(reply))->error);
             }
             if (reply->nlmsg_type != SOCK_DIAG_BY_FAMILY) continue;
             const auto* socket = static_cast<const inet_diag_msg*>(NLMSG_DATA(reply));
-            found =
-                found || (ntohs(socket->id.idiag_sport) == port && socket->idiag_state == state);
+            if (ntohs(socket->id.idiag_sport) == port && socket->idiag_state == state) {
+                found.push_back({socket->idiag_uid, socket->idiag_inode});
+            }
         }
     }
 }
 
 }  // namespace
 
-bool isPortTaken(Transport transport, int port) {
+std::vector<PortSocket> socketsTaking(Transport transport, int port) {
     const int protocol = transport == Transport::udp ? IPPROTO_UDP : IPPROTO_TCP;
     const unsigned state = transport == Transport::udp ? kClose : kListen;
-    return listed(AF_INET, protocol, state, port) || listed(AF_INET6, protocol, state, port);
+    std::vector<PortSocket> found;
+    list(AF_INET, protocol, state, port, found);
+    list(AF_INET6, protocol, state, port, found);
+    return found;
 }
+
+bool isPortTaken(Transport transport, int port) { return !socketsTaking(transport, port).empty(); }
 
 }  // namespace vpnd

@@ -24,7 +24,6 @@ std::string pppdOptions(const RuntimeLayout& layout, const ServicePlan& plan) {
         options += "lcp-echo-failure " + std::to_string(service.ppp.lcpEchoFailure) + '\n';
     }
     options += "proxyarp\nnodefaultroute\nmtu 1400\nmru 1400\n";
-    if (service.ppp.verbose) options += "debug\n";
     options += "logfile " + layout.pppdLog() + '\n';
     options += "ip-up-script " + layout.ipUp(plan.fileSuffix()) + '\n';
     options += "ip-down-script " + layout.ipDown(plan.fileSuffix()) + '\n';

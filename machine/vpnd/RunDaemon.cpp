@@ -8,7 +8,9 @@
 #include "machine/vpnd/DaemonLog.h"
 #include "machine/vpnd/DaemonSignals.h"
 #include "machine/vpnd/Detach.h"
+#include "machine/vpnd/Guardian.h"
 #include "machine/vpnd/ServeVpn.h"
+#include "machine/vpnd/ServerMarks.h"
 #include "machine/vpnd/ServingReport.h"
 
 namespace vpnd {
@@ -17,6 +19,7 @@ int runDaemon(const DaemonFiles& files) {
     openMissingStandardStreams();
     const DaemonStart start = prepareDaemonStart(files);
     const DaemonLog log = DaemonLog::open(start.logFile);
+    markServerStarting(log);
     if (!start.served) {
         log.line("cannot start: " + start.refusal);
         return EX_CONFIG;
@@ -26,6 +29,7 @@ int runDaemon(const DaemonFiles& files) {
     try {
         DaemonSignals signals;
         ReadinessNotice readiness = detachFromCaller(log.fd());
+        startGuardian({start.logFile, files.runtimeFolder});
         signals.openDescriptor();
         for (const std::string& line : servingReport(*start.served)) log.line(line);
         return serveVpn(*start.served, files.runtimeFolder, files.stateFolder, log, signals,

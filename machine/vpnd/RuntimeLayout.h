@@ -23,6 +23,8 @@ struct RuntimeLayout {
     // IPv4 forwarding as it was before the daemon turned it on: a killed daemon's successor puts
     // it back.
     std::string forwardingBefore() const { return path("ip_forward.before"); }
+    // The "session down" lines of the sessions that are up, for the guardian of a killed daemon.
+    std::string liveSessions() const { return path("sessions.live"); }
     // pppd writes its log into this FIFO, which the daemon copies into its own log.
     std::string pppdLog() const { return path("pppd.log"); }
     // The session hooks write one record each into this FIFO.

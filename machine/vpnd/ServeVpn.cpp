@@ -5,22 +5,30 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
 
+#include "machine/vpnd/AuthenticationDumps.h"
 #include "machine/vpnd/ConfigurationError.h"
 #include "machine/vpnd/DnsName.h"
 #include "machine/vpnd/HostChanges.h"
 #include "machine/vpnd/Ikev2Setup.h"
+#include "machine/vpnd/IpsecLeftovers.h"
 #include "machine/vpnd/KernelSupport.h"
 #include "machine/vpnd/ListeningPorts.h"
+#include "machine/vpnd/LiveSessions.h"
+#include "machine/vpnd/PortHolder.h"
+#include "machine/vpnd/ServerMarks.h"
 #include "machine/vpnd/ServingPlan.h"
 #include "machine/vpnd/SessionLines.h"
 #include "machine/vpnd/ShortCommand.h"
 #include "machine/vpnd/Supervisor.h"
+#include "machine/vpnd/SyslogCapture.h"
+#include "machine/vpnd/UnauthenticatedLineLimit.h"
 
 namespace vpnd {
 
@@ -30,6 +38,10 @@ constexpr int kReadyTimeoutMilliseconds = 20000;
 constexpr int kPortFreeingRounds = 100;
 constexpr useconds_t kPortFreeingPauseMicroseconds = 20000;
 constexpr const char* kNamedConf = "/usr/local/vpndns/etc/named.conf";
+// How long pptpd waits for a new connection's first packet (its default is 10 s; its stimeout in
+// pptpd.conf is not read). It waits before it accepts the next connection, so an idle one holds
+// up every newcomer for that long; a client sends that packet at once.
+constexpr int kPptpFirstPacketSeconds = 3;
 
 struct Port {
     Transport transport;
@@ -50,10 +62,13 @@ bool exists(const std::string& path) {
 }
 
 bool servesL2tp(const std::vector<ServicePlan>& plans) {
-    for (const ServicePlan& plan : plans) {
-        if (plan.isL2tp()) return true;
-    }
-    return false;
+    return std::any_of(plans.begin(), plans.end(),
+                       [](const ServicePlan& plan) { return plan.isL2tp(); });
+}
+
+bool servesPptp(const std::vector<ServicePlan>& plans) {
+    return std::any_of(plans.begin(), plans.end(),
+                       [](const ServicePlan& plan) { return !plan.isL2tp(); });
 }
 
 // A port may still be held for a moment by a killed daemon's children, which end with it.
@@ -64,10 +79,11 @@ void refuseTakenPorts(const std::vector<Port>& ports) {
         ::usleep(kPortFreeingPauseMicroseconds);
     }
     for (const Port& port : ports) {
-        if (taken(port)) {
+        const std::string holders = portHolders(port.transport, port.number);
+        if (!holders.empty()) {
             throw std::runtime_error(std::string(port.transport == Transport::udp ? "UDP" : "TCP") +
                                      " port " + std::to_string(port.number) + " (" + port.what +
-                                     ") is already taken");
+                                     ") is already taken by " + holders);
         }
     }
 }
@@ -122,6 +138,14 @@ Supervisor::ReadinessCheck connectionLoaded(const RuntimeLayout& layout) {
     };
 }
 
+// charon's output, its lines about peers that have not authenticated limited.
+LineReader::LineHandler charonLines(const DaemonLog& log) {
+    auto limit = std::make_shared<UnauthenticatedLineLimit>(
+        [&log](const std::string& line) { log.line("charon: " + line); },
+        [&log](const std::string& summary) { log.line(summary); });
+    return [limit](const std::string& line) { limit->take(line); };
+}
+
 Supervisor::ReadinessCheck listening(std::vector<Port> ports) {
     return [ports] {
         for (const Port& port : ports) {
@@ -134,7 +158,7 @@ Supervisor::ReadinessCheck listening(std::vector<Port> ports) {
 // charon first, as it takes the longest to be ready; the filter and forwarding are put in place
 // while it and pptpd start, the filter before xl2tpd listens.
 void startDaemons(Supervisor& supervisor, HostChanges& changes, const RuntimeLayout& layout,
-                  const std::vector<ServicePlan>& plans,
+                  const std::vector<ServicePlan>& plans, const SyslogCapture* pptpdLog,
                   const std::optional<std::string>& keptForwarding, bool servesDns) {
     const bool l2tp = servesL2tp(plans);
     if (l2tp) {
@@ -142,25 +166,32 @@ void startDaemons(Supervisor& supervisor, HostChanges& changes, const RuntimeLay
         // killed daemon would make it refuse to start.
         ::unlink("/var/run/charon.pid");
         ::unlink("/var/run/charon.ctl");
+        // A killed server's keys would stay in the kernel, and its policies would catch the
+        // new server's traffic.
+        removeServerIpsecEntries();
         ::setenv("STRONGSWAN_CONF", layout.strongswanConf().c_str(), 1);
-        supervisor.start("charon", {"/usr/lib/ipsec/charon"}, connectionLoaded(layout));
-        changes.beginL2tpProtection();
+        supervisor.start("charon", {"/usr/lib/ipsec/charon"}, connectionLoaded(layout),
+                         charonLines(supervisor.log()));
     }
+    changes.beginFilter({.l2tp = l2tp, .pptp = servesPptp(plans)});
     for (const ServicePlan& plan : plans) {
         if (plan.isL2tp()) continue;
-        supervisor.start("pptpd",
-                         {"/usr/sbin/pptpd", "--fg", "--conf", layout.pptpdConf(), "--pidfile",
-                          layout.pptpdPid(), "--ppp", "/usr/sbin/pppd"},
-                         listening({kPptp}));
+        supervisor.start(
+            "pptpd",
+            pptpdLog->around({"/usr/sbin/pptpd", "--fg", "--conf", layout.pptpdConf(), "--pidfile",
+                              layout.pptpdPid(), "--ppp", "/usr/sbin/pppd", "--stimeout",
+                              std::to_string(kPptpFirstPacketSeconds)}),
+            listening({kPptp}));
     }
     changes.forwardIPv4(keptForwarding);
-    if (l2tp) changes.completeL2tpProtection();
+    changes.completeFilter();
     for (const ServicePlan& plan : plans) {
         if (!plan.isL2tp()) continue;
+        // xl2tpd tells its clients it closes (StopCCN) on SIGINT, not on SIGTERM.
         supervisor.start("xl2tpd",
                          {"/usr/sbin/xl2tpd", "-D", "-c", layout.xl2tpdConf(), "-p",
                           layout.xl2tpdPid(), "-C", layout.xl2tpdControl()},
-                         listening({kL2tp}));
+                         listening({kL2tp}), nullptr, SIGINT);
     }
     if (servesDns) {
         // -g: in the foreground, its log on standard error (into the daemon's log); -u: as the
@@ -214,6 +245,8 @@ int serveVpn(const Served& served, const std::string& runtimeFolder, const std::
 
     const auto keptForwarding = HostChanges::keptForwarding(layout);
     HostChanges changes(layout);
+    LiveSessions live;
+    bool daemonsStarted = false;
     int status = 0;
     try {
         const RuntimeFolder folder(runtimeFolder);
@@ -222,11 +255,29 @@ int serveVpn(const Served& served, const std::string& runtimeFolder, const std::
         Supervisor supervisor(log, signals);
         const int pppdLog = folder.makeFifo(layout.pppdLog());
         const int sessions = folder.makeFifo(layout.sessions());
-        supervisor.watch(pppdLog, [&log](const std::string& line) { log.line("pppd: " + line); });
-        supervisor.watch(sessions, [&log](const std::string& record) {
-            if (const auto line = sessionLine(record)) log.line(*line);
+        supervisor.watch(pppdLog, [&log](const std::string& line) {
+            if (!isAuthenticationDump(line)) log.line("pppd: " + line);
         });
-        startDaemons(supervisor, changes, layout, plans, keptForwarding, servesDns);
+        supervisor.watch(sessions, [&log, &live, &layout](const std::string& record) {
+            if (const auto line = sessionLine(record)) {
+                log.line(*line);
+                live.note(*line);
+                live.keepIn(layout.liveSessions());
+            }
+        });
+        daemonsStarted = true;
+        std::optional<SyslogCapture> pptpdLog;
+        if (servesPptp(plans)) {
+            pptpdLog.emplace(layout);
+            supervisor.watch(
+                pptpdLog->fd(),
+                [&log](const std::string& message) {
+                    if (const auto line = syslogLine(message)) log.line("pptpd: " + *line);
+                },
+                LineReader::Framing::datagrams);
+        }
+        startDaemons(supervisor, changes, layout, plans, pptpdLog ? &*pptpdLog : nullptr,
+                     keptForwarding, servesDns);
         // What the kernel lacks stops no daemon. It is probed while the daemons come up, not
         // once they are ready: a process spawned for a probe bears this daemon's name until it
         // runs its program, and a stop's re-check right after the kill would take it for a
@@ -243,6 +294,8 @@ int serveVpn(const Served& served, const std::string& runtimeFolder, const std::
             status = EX_SOFTWARE;
         }
         supervisor.stopAll();
+        // The ip-down hooks of the links the daemons closed as they stopped.
+        supervisor.readWatched();
         ::close(pppdLog);
         ::close(sessions);
         changes.restore();
@@ -251,8 +304,9 @@ int serveVpn(const Served& served, const std::string& runtimeFolder, const std::
         log.line(std::string("cannot start: ") + error.what());
         changes.restore();
         RuntimeFolder::removeFolder(runtimeFolder);
-        return EX_OSERR;
+        status = EX_OSERR;
     }
+    if (daemonsStarted) markServerStopped(log, live.downLines());
     return status;
 }
 

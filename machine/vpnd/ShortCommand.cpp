@@ -10,18 +10,17 @@
 
 namespace vpnd {
 
-ShortCommand::ShortCommand(const std::vector<std::string>& arguments, const std::string& output) {
+ShortCommand::ShortCommand(const std::vector<std::string>& arguments, int outputFd) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
-    for (const int fd : {STDIN_FILENO, STDERR_FILENO}) {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
         ::posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
     }
-    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
-                                       O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
+    if (outputFd >= 0) ::posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
     posix_spawnattr_t attributes;
     ::posix_spawnattr_init(&attributes);
     sigset_t none;
@@ -54,8 +53,26 @@ std::optional<int> ShortCommand::reap(int options) {
     return status_;
 }
 
-int runShortCommand(const std::vector<std::string>& arguments, const std::string& output) {
-    return ShortCommand(arguments, output).wait();
+int runShortCommand(const std::vector<std::string>& arguments) {
+    return ShortCommand(arguments).wait();
+}
+
+std::optional<std::string> shortCommandOutput(const std::vector<std::string>& arguments) {
+    int output[2];
+    if (::pipe2(output, O_CLOEXEC) != 0) return std::nullopt;
+    ShortCommand command(arguments, output[1]);
+    ::close(output[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t received;
+    while ((received = ::read(output[0], buffer, sizeof buffer)) != 0) {
+        if (received < 0 && errno == EINTR) continue;
+        if (received < 0) break;
+        text.append(buffer, static_cast<std::size_t>(received));
+    }
+    ::close(output[0]);
+    if (command.wait() != 0) return std::nullopt;
+    return text;
 }
 
 }  // namespace vpnd

@@ -1,6 +1,5 @@
-// A short helper command the daemon runs (nft, ip, swanctl, pki), its output discarded or kept in
-// a file: to its end, or in the background while the daemon goes on (its end then comes as a
-// SIGCHLD).
+// A short helper command the daemon runs (nft, ip, swanctl), its output discarded or read: to its
+// end, or in the background while the daemon goes on (its end then comes as a SIGCHLD).
 #pragma once
 
 #include <sys/types.h>
@@ -13,10 +12,8 @@ namespace vpnd {
 
 class ShortCommand {
   public:
-    // Starts the command; its standard output goes to `output`, truncated, or created with mode
-    // 600 when missing (never through a symbolic link).
-    explicit ShortCommand(const std::vector<std::string>& arguments,
-                          const std::string& output = "/dev/null");
+    // Starts the command, its standard output into `outputFd` when one is given.
+    explicit ShortCommand(const std::vector<std::string>& arguments, int outputFd = -1);
     // One still running is killed and reaped: no helper outlives the step that wanted it.
     ~ShortCommand();
     ShortCommand(const ShortCommand&) = delete;
@@ -35,7 +32,10 @@ class ShortCommand {
 };
 
 // Runs the command to its end; answers its exit status as ShortCommand::status() does.
-int runShortCommand(const std::vector<std::string>& arguments,
-                    const std::string& output = "/dev/null");
+int runShortCommand(const std::vector<std::string>& arguments);
+
+// Runs the command to its end; answers what it wrote on its standard output, or nullopt when it
+// could not run or did not exit with status 0.
+std::optional<std::string> shortCommandOutput(const std::vector<std::string>& arguments);
 
 }  // namespace vpnd

@@ -17,18 +17,22 @@ constexpr int kReadinessPollMilliseconds = 5;
 }  // namespace
 
 void Supervisor::start(const std::string& name, const std::vector<std::string>& arguments,
-                       ReadinessCheck ready) {
-    auto process = std::make_unique<ChildProcess>(name, arguments, signals_.previousMask());
+                       ReadinessCheck ready, LineReader::LineHandler onLine, int stopSignal) {
+    auto process =
+        std::make_unique<ChildProcess>(name, arguments, signals_.previousMask(), stopSignal);
     log_.line("started " + name + " (pid " + std::to_string(process->pid()) + ")");
-    const DaemonLog& log = log_;
-    children_.push_back(Child{std::move(process), LineReader([&log, name](const std::string& line) {
-                                  log.line(name + ": " + line);
-                              }),
-                              std::move(ready)});
+    if (!onLine) {
+        onLine = [&log = log_, name](const std::string& line) { log.line(name + ": " + line); };
+    }
+    children_.push_back(Child{std::move(process), LineReader(std::move(onLine)), std::move(ready)});
 }
 
-void Supervisor::watch(int fd, LineReader::LineHandler onLine) {
-    watched_.push_back(Watched{fd, LineReader(std::move(onLine))});
+void Supervisor::watch(int fd, LineReader::LineHandler onLine, LineReader::Framing framing) {
+    watched_.push_back(Watched{fd, LineReader(std::move(onLine), framing)});
+}
+
+void Supervisor::readWatched() {
+    for (Watched& watched : watched_) watched.lines.readFrom(watched.fd);
 }
 
 bool Supervisor::waitUntilReady(int timeoutMilliseconds, const std::function<void()>& meanwhile) {

@@ -21,11 +21,18 @@ class Supervisor {
     Supervisor(const DaemonLog& log, const DaemonSignals& signals) : log_(log), signals_(signals) {}
     ~Supervisor() { stopAll(); }
 
-    // Starts a child whose output is logged under `name`; it counts as ready once `ready` says so.
+    const DaemonLog& log() const { return log_; }
+
+    // Starts a child whose output is logged under `name`, or handed to `onLine` when one is
+    // given; it counts as ready once `ready` says so, and is stopped with `stopSignal`.
     void start(const std::string& name, const std::vector<std::string>& arguments,
-               ReadinessCheck ready);
-    // Lines read from `fd` (a FIFO the daemon holds) go to `onLine`.
-    void watch(int fd, LineReader::LineHandler onLine);
+               ReadinessCheck ready, LineReader::LineHandler onLine = nullptr,
+               int stopSignal = SIGTERM);
+    // Lines read from `fd` (a FIFO or a datagram socket the daemon holds) go to `onLine`.
+    void watch(int fd, LineReader::LineHandler onLine,
+               LineReader::Framing framing = LineReader::Framing::lines);
+    // Reads what the watched FIFOs hold now: what the children wrote as they ended.
+    void readWatched();
 
     // Runs the loop until every child is ready (true), or one ends, a stop signal comes or
     // `timeoutMilliseconds` pass (false; the log says which). `meanwhile` runs once, after the

@@ -117,24 +117,4 @@ class SandboxTest : public testing::Test {
     bool inSandbox = false;
 };
 
-// How the machine stands while no daemon serves: the runtime folder, the L2TP filter and IPv4
-// forwarding.
-struct HostState {
-    bool runtimeFolder;
-    bool l2tpFilter;
-    std::string forwarding;
-    bool operator==(const HostState&) const = default;
-};
-
-inline void PrintTo(const HostState& state, std::ostream* out) {
-    *out << "{folder " << state.runtimeFolder << ", filter " << state.l2tpFilter << ", forwarding "
-         << state.forwarding << "}";
-}
-
-inline HostState hostState() {
-    return {std::filesystem::exists("/var/run/vpnd"),
-            runShell("nft list table inet l2tp_over_ipsec >/dev/null 2>&1").status == 0,
-            contents("/proc/sys/net/ipv4/ip_forward")};
-}
-
 }  // namespace machine_test

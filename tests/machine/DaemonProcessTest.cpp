@@ -69,8 +69,8 @@ class DaemonProcessTest : public testing::Test {
 
 class RefusedStartTest : public DaemonProcessTest {
   protected:
-    // Starts the daemon in the foreground and checks that it refused with EX_CONFIG, one line in
-    // `log` and no process left behind; answers that line.
+    // Starts the daemon in the foreground and checks that it refused with EX_CONFIG, the run's
+    // "server starting" and one line in `log` and no process left behind; answers that line.
     std::string refusedLine(const std::string& log) {
         const ShellRun run = runShell(daemonCommand());
         EXPECT_TRUE(run.outputEnded);
@@ -78,8 +78,9 @@ class RefusedStartTest : public DaemonProcessTest {
         EXPECT_EQ(run.output, "");
         EXPECT_TRUE(noProcessLeft());
         const std::string text = contents(log);
-        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
-        return text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+        EXPECT_THAT(text.substr(0, text.find('\n') + 1), testing::EndsWith("]: server starting\n"));
+        return text.substr(text.find('\n') + 1);
     }
 };
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <sstream>
 
 #include "exec/ShellQuote.h"
 #include "machine/vpnd/ListeningPorts.h"
@@ -89,6 +90,15 @@ class DaemonSafeguardsTest : public SandboxTest {
         return theDaemon();
     }
 
+    // The process that started `child` (its guardian, for the daemon), or -1.
+    static pid_t parentOf(pid_t child) {
+        std::istringstream status(contents("/proc/" + std::to_string(child) + "/status"));
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("PPid:")) return std::stoi(line.substr(5));
+        }
+        return -1;
+    }
+
     static void stop(pid_t daemon, int signal) {
         ASSERT_EQ(::kill(daemon, signal), 0);
         ASSERT_TRUE(waitUntilGone(daemon));
@@ -112,12 +122,16 @@ TEST_F(DaemonSafeguardsTest, ForwardingIsOnWhileServingAndPutBackOffOnSigterm) {
     EXPECT_EQ(contents(kForwarding), "0\n");
 }
 
-// A killed daemon cannot put forwarding back; the next start must keep the value it kept, not
-// the "on" that it left, so that its SIGTERM puts the machine back as it was before either.
+// A daemon killed together with its guardian (as in a crash of the machine's processes) cannot
+// put forwarding back; the next start must keep the value it kept, not the "on" that it left, so
+// that its SIGTERM puts the machine back as it was before either.
 TEST_F(DaemonSafeguardsTest, AfterAKill9TheNextStartPutsBackWhatTheKilledDaemonFound) {
     setForwarding("0");
     const pid_t killed = started();
     ASSERT_GT(killed, 0);
+    const pid_t guardian = parentOf(killed);
+    ASSERT_GT(guardian, 1);
+    ASSERT_EQ(::kill(guardian, SIGKILL), 0);
     stop(killed, SIGKILL);
     ASSERT_EQ(contents(kForwarding), "1\n") << "a killed daemon cannot have put it back";
 
@@ -161,7 +175,8 @@ TEST_F(DaemonSafeguardsTest, WithTheDnsAddOnATakenDnsPortIsRefused) {
                            .status),
               0);
     EXPECT_EQ(runDaemonWhilePortTaken("udp", 53).output, std::to_string(EX_CONFIG) + "\n");
-    EXPECT_THAT(contents(kLog), HasSubstr("]: cannot start: UDP port 53 (DNS) is already taken\n"));
+    EXPECT_THAT(contents(kLog),
+                HasSubstr("]: cannot start: UDP port 53 (DNS) is already taken by "));
     EXPECT_EQ(daemonQuery(), "");
 }
 
@@ -171,9 +186,8 @@ TEST_F(DaemonSafeguardsTest, AFilterThatCannotBeInstalledStopsTheStartBeforeXl2t
 
     EXPECT_EQ(exitCode(runShell("/usr/sbin/vpnd").status), EX_OSERR);
     const std::string log = contents(kLog);
-    EXPECT_THAT(log, HasSubstr("]: cannot start: cannot install the filter that keeps L2TP without "
-                               "IPSec from xl2tpd (nft -f /var/run/vpnd/l2tp-protection.nft "
-                               "failed)\n"));
+    EXPECT_THAT(log, HasSubstr("]: cannot start: cannot install the filter that guards the VPN's "
+                               "ports (nft -f /var/run/vpnd/filter.nft failed)\n"));
     EXPECT_THAT(log, Not(HasSubstr("started xl2tpd")));
     EXPECT_NE(exitCode(runShell("pgrep -x xl2tpd").status), 0);
     EXPECT_EQ(daemonQuery(), "");

@@ -56,13 +56,45 @@ INSTANTIATE_TEST_SUITE_P(
         // MaximumSessions bounds the sessions of both services together.
         PlanCase{"10.0.0.1", "10.0.0.254", 2, 4, {{"10.0.0.2", 2}, {"10.0.0.4", 2}}},
         // inet_aton's short forms, and a range across a byte boundary.
-        PlanCase{"10.1", "10.0.1.4", 2, 0, {{"10.0.0.2", 130}, {"10.0.0.132", 129}}}));
+        PlanCase{"10.1", "10.0.1.4", 2, 1000, {{"10.0.0.2", 130}, {"10.0.0.132", 129}}},
+        // Without a maximum, a large range gives 128 sessions in all, not one per address.
+        PlanCase{"10.0.0.1", "10.0.255.254", 2, 0, {{"10.0.0.2", 64}, {"10.0.0.66", 64}}},
+        PlanCase{"1.0.0.1", "255.255.255.254", 1, 0, {{"1.0.0.2", 128}}},
+        // A maximum of the configuration's own is kept, even above that bound.
+        PlanCase{"10.0.0.1", "10.0.1.254", 1, 300, {{"10.0.0.2", 300}}}));
 
-TEST(AddressPlanRefusalTest, ARangeEndingBeforeItsStartOrTooSmallIsRefused) {
-    EXPECT_THROW(vpnd::planAddresses(address("10.0.0.9"), address("10.0.0.8"), 2, 0),
-                 vpnd::ConfigurationError);
-    EXPECT_THROW(vpnd::planAddresses(address("10.0.0.9"), address("10.0.0.10"), 2, 0),
-                 vpnd::ConfigurationError);
+struct RefusedRange {
+    const char* first;
+    const char* last;
+    std::size_t services;
+    const char* reason;
+};
+
+class AddressPlanRefusalTest : public testing::TestWithParam<RefusedRange> {};
+
+TEST_P(AddressPlanRefusalTest, IsRefusedWithItsReason) {
+    const RefusedRange& range = GetParam();
+    try {
+        vpnd::planAddresses(address(range.first), address(range.last), range.services, 0);
+        ADD_FAILURE() << "planned";
+    } catch (const vpnd::ConfigurationError& error) {
+        EXPECT_THAT(error.what(), HasSubstr(range.reason));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, AddressPlanRefusalTest,
+    testing::Values(RefusedRange{"10.0.0.9", "10.0.0.8", 2, "before its start 10.0.0.9"},
+                    RefusedRange{"10.0.0.9", "10.0.0.10", 2, "is too small"},
+                    // The server's end of every link would be a network or broadcast address.
+                    RefusedRange{"0.0.0.0", "255.255.255.255", 1,
+                                 "starts at 0.0.0.0, a network or broadcast address"},
+                    RefusedRange{"192.168.1.0", "192.168.1.20", 2,
+                                 "starts at 192.168.1.0, a network or broadcast address"},
+                    RefusedRange{"10.0.3.255", "10.0.4.20", 1,
+                                 "starts at 10.0.3.255, a network or broadcast address"}));
+
+TEST(AddressTest, TextThatIsNoAddressIsRefused) {
     EXPECT_THROW(vpnd::ipv4Address("10.0.0.x", "the first address"), vpnd::ConfigurationError);
 }
 
@@ -88,7 +120,7 @@ TEST(PppdOptionsTest, EachServiceRequiresMsChapV2AndOffersBothDnsServers) {
         for (const char* line :
              {"\nauth\n", "\nrequire-mschap-v2\n", "\nrefuse-pap\n", "\nrefuse-chap\n",
               "\nrefuse-mschap\n", "\nrefuse-eap\n", "\nms-dns 10.0.0.1\nms-dns 8.8.8.8\n",
-              "\nlcp-echo-interval 60\n", "\nlcp-echo-failure 5\n", "\nproxyarp\n", "\ndebug\n"}) {
+              "\nlcp-echo-interval 60\n", "\nlcp-echo-failure 5\n", "\nproxyarp\n"}) {
             EXPECT_THAT(options, HasSubstr(line)) << subType;
         }
         EXPECT_THAT(options, HasSubstr("\nip-up-script /var/run/vpnd/ip-up." +
@@ -115,6 +147,16 @@ int pppdStatusFor(const std::string& optionsFile) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// pppd's debug dumps every CHAP challenge and response with the peer's name: with verbose
+// logging on (the plan's), neither pppd's options nor xl2tpd ask for it.
+TEST(PppdOptionsTest, VerboseLoggingAsksNoPppdForItsAuthenticationDumps) {
+    for (const char* subType : {"L2TP", "PPTP"}) {
+        ASSERT_TRUE(plan(subType).service.ppp.verbose);
+        EXPECT_THAT(vpnd::pppdOptions(kLayout, plan(subType)), Not(HasSubstr("debug"))) << subType;
+    }
+    EXPECT_THAT(vpnd::xl2tpdConf(kLayout, plan("L2TP")), HasSubstr("\nppp debug = no\n"));
 }
 
 TEST(PppdOptionsTest, TheRealPppdAcceptsEveryGeneratedOptionsFile) {

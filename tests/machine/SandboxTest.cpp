@@ -1,6 +1,8 @@
 // The machine's parts at their system paths inside the sandbox machine: the daemon as the
 // application starts, finds and kills it, the startup-items runner and the startup item.
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sysexits.h>
@@ -55,13 +57,102 @@ TEST_F(SandboxTest, DaemonStartedInTheBackgroundDetachesServesAndDiesOnKill9) {
     EXPECT_EQ(daemonQuery(), "");
 }
 
+// How the machine stands while no daemon serves: the runtime folder, vpnd's filter, IPv4
+// forwarding and the kernel's IPSec policies.
+struct HostState {
+    bool runtimeFolder;
+    bool filter;
+    std::string forwarding;
+    std::string ipsecPolicies;
+    bool operator==(const HostState&) const = default;
+};
+
+void PrintTo(const HostState& state, std::ostream* out) {
+    *out << "{folder " << state.runtimeFolder << ", filter " << state.filter << ", forwarding "
+         << state.forwarding << ", policies " << state.ipsecPolicies << "}";
+}
+
+HostState hostState() {
+    return {std::filesystem::exists("/var/run/vpnd"),
+            runShell("nft list table inet vpnd >/dev/null 2>&1").status == 0,
+            contents("/proc/sys/net/ipv4/ip_forward"),
+            // Not charon's socket policies, which are its sockets' and go with them.
+            runShell("for way in in out fwd; do ip xfrm policy list dir $way; done").output};
+}
+
+// The policies charon installs for an L2TP client's transport-mode SA (this kernel takes
+// policies without ESP, not the SAs), and one that is none of the server's.
+const char* const kL2tpClientPolicies =
+    "ip xfrm policy add src 192.0.2.1/32 dst 192.0.2.10/32 proto udp sport 1701 dir out "
+    "tmpl src 192.0.2.1 dst 192.0.2.10 proto esp reqid 1 mode transport && "
+    "ip xfrm policy add src 192.0.2.10/32 dst 192.0.2.1/32 proto udp dport 1701 dir in "
+    "tmpl src 192.0.2.10 dst 192.0.2.1 proto esp reqid 1 mode transport";
+const char* const kOtherPolicy =
+    "ip xfrm policy add src 192.0.2.10/32 dst 192.0.2.1/32 proto tcp dport 22 dir in "
+    "tmpl src 192.0.2.10 dst 192.0.2.1 proto esp reqid 9 mode transport";
+
+// A record as pppd's ip-up hook writes it for a client's link.
+void sendSessionRecord(const std::string& record) {
+    const int fifo = ::open("/var/run/vpnd/sessions", O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(fifo, 0);
+    const std::string line = record + "\n";
+    EXPECT_EQ(::write(fifo, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    ::close(fifo);
+}
+
+// True once the log holds `part`; ten seconds at the most.
+bool logHolds(const std::string& part) {
+    for (int round = 0; round < 200; ++round) {
+        if (contents(kLog).find(part) != std::string::npos) return true;
+        ::usleep(50000);
+    }
+    return false;
+}
+
+const std::string kSessionUp =
+    "session up: interface=ppp0 service=L2TP client=192.0.2.10 address=10.0.8.16 "
+    "account=\"alice\"";
+const std::string kSessionDown =
+    "session down: interface=ppp0 service=L2TP client=192.0.2.10 address=10.0.8.16 "
+    "account=\"alice\"";
+
+// True once no guardian is left: its work done, it ends with its daemon (and may take a moment
+// to be reaped); five seconds at the most.
+bool guardianGone() {
+    for (int round = 0; round < 100; ++round) {
+        if (exitCode(runShell("pgrep -x vpnguard").status) != 0) return true;
+        ::usleep(50000);
+    }
+    return false;
+}
+
+// The log's lines without their time stamps: "vpnd[pid]: message".
+std::vector<std::string> logMessages() {
+    std::istringstream lines(contents(kLog));
+    std::vector<std::string> messages;
+    for (std::string line; std::getline(lines, line);) {
+        messages.push_back(line.size() > 20 ? line.substr(20) : line);
+    }
+    return messages;
+}
+
+// Its last `count` messages.
+std::vector<std::string> lastLogMessages(std::size_t count) {
+    const std::vector<std::string> messages = logMessages();
+    return {messages.end() - static_cast<long>(std::min(count, messages.size())), messages.end()};
+}
+
 TEST_F(SandboxTest, ServesWithItsDaemonsAndPutsTheMachineBackOnSigterm) {
     installServerFiles(validConfiguration(kLog));
+    ASSERT_EQ(runShell(kOtherPolicy).status, 0);
     const HostState before = hostState();
+    // What a killed server left in the kernel, for this start to clear.
+    ASSERT_EQ(runShell(kL2tpClientPolicies).status, 0);
 
     ASSERT_EQ(exitCode(runShell("/usr/sbin/vpnd &").status), 0);
     const pid_t daemon = theDaemon();
     ASSERT_GT(daemon, 0);
+    const std::string prefix = "vpnd[" + std::to_string(daemon) + "]: ";
     EXPECT_EQ(::getsid(daemon), daemon) << "not the leader of a session of its own";
     EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(daemon) + "/cwd"), "/");
     const std::string log = contents(kLog);
@@ -75,18 +166,80 @@ TEST_F(SandboxTest, ServesWithItsDaemonsAndPutsTheMachineBackOnSigterm) {
     const auto kernelWarning = log.find("]: warning: this kernel has no PPP");
     ASSERT_NE(kernelWarning, std::string::npos);
     EXPECT_LT(kernelWarning, log.find("]: running\n"));
-    EXPECT_EQ(hostState(), (HostState{true, true, "1\n"}));
+    EXPECT_EQ(hostState(), (HostState{true, true, "1\n", before.ipsecPolicies}));
     struct stat folder {};
     ASSERT_EQ(::stat("/var/run/vpnd", &folder), 0);
     EXPECT_EQ(folder.st_mode & 07777, 0700u);
     ASSERT_EQ(::stat("/var/run/vpnd/swanctl.conf", &folder), 0);
     EXPECT_EQ(folder.st_mode & 07777, 0600u);
 
+    sendSessionRecord("up L2TP ppp0 192.0.2.10 10.0.8.16 616c696365");
+    ASSERT_TRUE(logHolds(prefix + kSessionUp));
+    ASSERT_EQ(runShell(kL2tpClientPolicies).status, 0);
+
     ASSERT_EQ(::kill(daemon, SIGTERM), 0);
     EXPECT_TRUE(waitUntilGone(daemon));
+    EXPECT_TRUE(guardianGone());
     EXPECT_THAT(contents(kLog), HasSubstr("]: stopping on SIGTERM\n"));
     EXPECT_THAT(contents(kLog), HasSubstr("]: stopped charon\n"));
+    // Written before the daemon leaves its caller, under the pid it had then.
+    EXPECT_THAT(logMessages().front(), testing::MatchesRegex("vpnd\\[[0-9]+\\]: server starting"));
+    EXPECT_THAT(lastLogMessages(2),
+                testing::ElementsAre(prefix + kSessionDown, prefix + "server stopped"));
     EXPECT_EQ(hostState(), before);
+}
+
+// The application stops the server with kill -9: its guardian, which the daemon query does not
+// count, stops the daemons, puts the machine back and closes the run in the log before the
+// killed daemon leaves the process list, and then ends too.
+TEST_F(SandboxTest, AKilledDaemonsGuardianPutsTheMachineBackBeforeTheDaemonIsGone) {
+    installServerFiles(validConfiguration(kLog));
+    ASSERT_EQ(
+        runShell("echo 0 >/proc/sys/net/ipv4/ip_forward && " + std::string(kOtherPolicy)).status,
+        0);
+    const HostState before = hostState();
+    ASSERT_EQ(before.forwarding, "0\n");
+    ASSERT_EQ(exitCode(runShell("/usr/sbin/vpnd &").status), 0);
+    const pid_t daemon = theDaemon();
+    ASSERT_GT(daemon, 0);
+    EXPECT_NE(runShell("pgrep -x vpnguard").output, "") << "no guardian";
+    const std::string prefix = "vpnd[" + std::to_string(daemon) + "]: ";
+    ASSERT_EQ(runShell(kL2tpClientPolicies).status, 0);
+    sendSessionRecord("up L2TP ppp0 192.0.2.10 10.0.8.16 616c696365");
+    ASSERT_TRUE(logHolds(prefix + kSessionUp));
+
+    ASSERT_EQ(exitCode(runShell("kill -9  " + daemonQuery()).status), 0);
+    ASSERT_TRUE(waitUntilGone(daemon));
+
+    EXPECT_EQ(hostState(), before);
+    EXPECT_NE(exitCode(runShell("pgrep -x 'charon|xl2tpd|pptpd'").status), 0);
+    EXPECT_THAT(lastLogMessages(3),
+                testing::ElementsAre(
+                    prefix + "killed by KILL: its daemons are stopped and the machine is put back",
+                    prefix + kSessionDown, prefix + "server stopped"));
+    EXPECT_TRUE(guardianGone());
+}
+
+// The log holds what clients did and who they are: administrators read it, others do not,
+// whoever made the file (the application's touch makes it 0644).
+TEST_F(SandboxTest, TheLogIsRootAdminAndUnreadableByOthers) {
+    installServerFiles(validConfiguration(kLog));
+    ASSERT_EQ(runShell("umask 022 && touch " + kLog).status, 0);
+    ASSERT_EQ(exitCode(runShell("/usr/sbin/vpnd &").status), 0);
+    ASSERT_GT(theDaemon(), 0);
+
+    struct stat log {};
+    ASSERT_EQ(::stat(kLog.c_str(), &log), 0);
+    const group* admin = ::getgrnam("admin");
+    ASSERT_NE(admin, nullptr);
+    EXPECT_EQ(log.st_uid, 0u);
+    EXPECT_EQ(log.st_gid, admin->gr_gid);
+    EXPECT_EQ(log.st_mode & 07777, 0640u);
+    const std::string asNobody = "setpriv --reuid=nobody --regid=nogroup ";
+    EXPECT_NE(exitCode(runShell(asNobody + "--clear-groups cat " + kLog).status), 0);
+    EXPECT_THAT(
+        runShell(asNobody + "--groups=" + std::to_string(admin->gr_gid) + " cat " + kLog).output,
+        HasSubstr("]: running\n"));
 }
 
 // A child that ends ends the service: the others are stopped and the daemon exits, so the
@@ -101,6 +254,7 @@ TEST_F(SandboxTest, ADaemonThatEndsStopsTheOthersAndTheDaemon) {
     EXPECT_TRUE(waitUntilGone(daemon));
     EXPECT_THAT(contents(kLog),
                 HasSubstr("]: xl2tpd was killed by KILL: stopping the other daemons\n"));
+    EXPECT_THAT(contents(kLog), EndsWith("]: server stopped\n"));
     EXPECT_NE(exitCode(runShell("pgrep -x 'charon|pptpd'").status), 0);
     EXPECT_FALSE(std::filesystem::exists("/var/run/vpnd"));
 }
@@ -117,17 +271,30 @@ TEST_F(SandboxTest, AStartThatFailsHalfwayLeavesTheMachineAsItWas) {
     EXPECT_THAT(contents(kLog),
                 HasSubstr("]: cannot start: run /usr/sbin/pptpd: No such file or directory\n"));
     EXPECT_THAT(contents(kLog), HasSubstr("]: stopped charon\n"));
+    EXPECT_THAT(contents(kLog), EndsWith("]: server stopped\n"));
     EXPECT_EQ(hostState(), before);
     EXPECT_EQ(daemonQuery(), "");
 }
 
-TEST_F(SandboxTest, APortAlreadyTakenIsRefusedWithOneClearLine) {
+// A plain user's listener on the PPTP port, for as long as the start takes: the line names it,
+// and the carriage return she put in its name is escaped as the log escapes every control byte.
+TEST_F(SandboxTest, APortAlreadyTakenIsRefusedWithOneLineNamingItsHolder) {
     installServerFiles(validConfiguration(kLog));
-    // A listener of the test's own on the PPTP port, for as long as the start takes.
-    const ShellRun start = runDaemonWhilePortTaken("tcp", 1723);
-    EXPECT_EQ(start.output, std::to_string(EX_CONFIG) + "\n");
-    EXPECT_THAT(contents(kLog),
-                HasSubstr("]: cannot start: TCP port 1723 (PPTP) is already taken\n"));
+    const ShellRun start = runShell(
+        "setpriv --reuid=65534 --regid=65534 --clear-groups /usr/bin/python3 -c 'import "
+        "socket,time; open(\"/proc/self/comm\", \"w\").write(\"port\\rholder\"); "
+        "s=socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); "
+        "s.bind((\"0.0.0.0\", 1723)); s.listen(); time.sleep(20)' </dev/null >/dev/null 2>&1 & "
+        "holder=$!; for try in $(seq 100); do ss -Htln 'sport = :1723' | grep -q . && break; "
+        "sleep 0.05; done; echo $holder; /usr/sbin/vpnd; echo $?; kill $holder");
+    std::istringstream output(start.output);
+    std::string holder;
+    std::string status;
+    output >> holder >> status;
+    EXPECT_EQ(status, std::to_string(EX_CONFIG));
+    EXPECT_THAT(contents(kLog), HasSubstr("]: cannot start: TCP port 1723 (PPTP) is already taken "
+                                          "by port\\015holder (pid " +
+                                          holder + ") of user nobody\n"));
     EXPECT_EQ(daemonQuery(), "");
 }
 
@@ -203,7 +370,9 @@ TEST_P(RefusalTest, LogsOneLineAndExitsWithoutDaemon) {
     const ShellRun run = runShell("/usr/sbin/vpnd");
     EXPECT_EQ(exitCode(run.status), EX_CONFIG);
     const std::string log = contents(kLog);
-    EXPECT_EQ(countOf(log, "\n"), 1) << log;
+    // The run's mark, then the reason; no "server stopped", as nothing was started.
+    EXPECT_THAT(log, testing::MatchesRegex("[0-9-]+ [0-9:]+ vpnd\\[[0-9]+\\]: server starting\n"
+                                           "[0-9-]+ [0-9:]+ vpnd\\[[0-9]+\\]: [^\n]*\n"));
     EXPECT_THAT(log, EndsWith("]: " + refusal.line + "\n"));
     EXPECT_EQ(daemonQuery(), "");
 }

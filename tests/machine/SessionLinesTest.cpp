@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "exec/ShellQuote.h"
+#include "machine/vpnd/LiveSessions.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace machine_test {
@@ -118,6 +119,30 @@ TEST(Ikev2SessionHookTest, TheHookCharonRunsWritesTheRecordsOfIkev2Sessions) {
               "address=10.0.0.30 account=\"shared secret\"");
     EXPECT_EQ(recordOf(account, "up-host"), "");
     EXPECT_EQ(recordOf(account, "up-client-v6"), "");
+}
+
+// The sessions still up when the server stops, each closed by its "session down" line, kept for
+// the guardian of a killed daemon as well.
+TEST(LiveSessionsTest, TheSessionsUpAreThoseWithoutTheirDownAndAreKeptForTheGuardian) {
+    const std::string fields[] = {
+        "interface=ppp0 service=L2TP client=192.0.2.10 address=10.0.8.16 account=\"alice\"",
+        "interface=ppp1 service=PPTP client=192.0.2.11 address=10.0.8.11 account=\"bob x\"",
+        "interface=ppp2 service=L2TP client=unknown address=10.0.8.17 account=\"\"",
+    };
+    vpnd::LiveSessions live;
+    for (const std::string& session : fields) live.note("session up: " + session);
+    live.note("session down: " + fields[1]);
+    live.note("running");
+    // A link's interface is taken again by a later session: that one is the live one.
+    live.note("session up: " + fields[0] + " again");
+
+    const std::vector<std::string> expected{"session down: " + fields[0] + " again",
+                                            "session down: " + fields[2]};
+    EXPECT_EQ(live.downLines(), expected);
+    const testsupport::TemporaryFolder folder;
+    live.keepIn(folder / "sessions.live");
+    EXPECT_EQ(vpnd::LiveSessions::keptIn(folder / "sessions.live"), expected);
+    EXPECT_TRUE(vpnd::LiveSessions::keptIn(folder / "missing").empty());
 }
 
 }  // namespace

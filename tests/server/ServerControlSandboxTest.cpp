@@ -85,6 +85,8 @@ TEST_F(ServerControlInSandbox, StopRunsItsLinesInOrderAndRemovesTheLogOnceTheDae
 
 TEST_F(ServerControlInSandbox, StartRunsTheDaemonAndStopRemovesEverything) {
     fillValidForm();
+    // Off, so that only a stop that puts it back passes (the machine's network is its own).
+    std::ofstream("/proc/sys/net/ipv4/ip_forward") << "0\n";
 
     controller.startupItem(nullptr);
 
@@ -106,6 +108,13 @@ TEST_F(ServerControlInSandbox, StartRunsTheDaemonAndStopRemovesEverything) {
     EXPECT_FALSE(foundation::fileExistsAtPath(kDaemonLog));
     EXPECT_THAT(harness.alerts.shown(), IsEmpty());
     EXPECT_THAT(logged, Contains(HasSubstr("kill -9  ")));
+    // The kill -9 leaves nothing of the server's: forwarding as it was, no filter, no runtime
+    // folder with its secret.
+    EXPECT_EQ(foundation::contentsOfFile("/proc/sys/net/ipv4/ip_forward"), "0\n");
+    EXPECT_EQ(exec::runShellLineAsUser("nft list table inet vpnd >/dev/null 2>&1 || "
+                                       "echo absent"),
+              "absent\n");
+    EXPECT_FALSE(foundation::fileExistsAtPath("/var/run/vpnd"));
 }
 
 TEST_F(ServerControlInSandbox, StopEndsEveryDaemonTheQueryFinds) {

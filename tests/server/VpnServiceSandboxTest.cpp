@@ -55,7 +55,8 @@ const std::filesystem::file_time_type kCaseStart = std::filesystem::file_time_ty
 
 // Every file below `folder` (not following links), written since the case began, whose contents
 // hold `text`. Older files are none of the server's: the machine's /tmp shows the host's, where
-// a checkout's build tree, this test's binary among it, may lie.
+// a checkout's build tree, this test's binary among it, may lie. So do the folders of the test
+// runs' machines, this one's among them, whose disks hold the configuration with the secret.
 std::vector<std::string> filesHolding(const std::string& folder, const std::string& text) {
     std::vector<std::string> found;
     std::error_code error;
@@ -63,6 +64,10 @@ std::vector<std::string> filesHolding(const std::string& folder, const std::stri
              folder, std::filesystem::directory_options::skip_permission_denied, error);
          entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
         if (error) break;
+        if (entry->path().filename().string().starts_with("quillon-machines.")) {
+            entry.disable_recursion_pending();
+            continue;
+        }
         if (entry->is_regular_file(error) && entry->last_write_time(error) >= kCaseStart &&
             contents(entry->path()).find(text) != std::string::npos) {
             found.push_back(entry->path());
@@ -178,6 +183,30 @@ TEST_F(VpnServiceInSandbox, IkeWithTheFormsSecretCompletesMainAndQuickModeForL2t
                 AllOf(HasSubstr("]: charon: "), HasSubstr("IKE_SA l2tp-ipsec[1] established")));
 }
 
+// Anyone can send IKE packets, and charon has lines for each: a flood leaves a trace in the log
+// that does not grow with it.
+TEST_F(VpnServiceInSandbox, AFloodOfUnauthenticatedIkePacketsLeavesABoundedTraceInTheLog) {
+    constexpr long kPackets = 3000;
+    const std::size_t start = contents(kDaemonLog).size();
+    ASSERT_EQ(client("flood", {std::to_string(kPackets)}).status, 0);
+    // charon reads them at its pace; once lines pass again, the count of those left out is
+    // written: one packet more a round, ten seconds at the most.
+    constexpr const char* kSummary = " lines of charon's about peers that have not authenticated";
+    std::string flood;
+    for (int round = 0; round < 20 && flood.find(kSummary) == std::string::npos; ++round) {
+        ::usleep(500000);
+        client("flood", {"1"});
+        flood = contents(kDaemonLog).substr(start);
+    }
+    EXPECT_NE(flood.find(kSummary), std::string::npos) << "no count of the lines left out";
+    long charonLines = 0;
+    for (auto at = flood.find("]: charon: "); at != std::string::npos;
+         at = flood.find("]: charon: ", at + 1)) {
+        ++charonLines;
+    }
+    EXPECT_LT(charonLines, kPackets / 6);
+}
+
 TEST_F(VpnServiceInSandbox, IkeWithAWrongSecretIsRefused) {
     const std::string log = client("ike", {hexadecimal(kSecret + "x")}).output;
     EXPECT_THAT(log, HasSubstr("initiating Main Mode IKE_SA server[1] to 192.0.2.1"));
@@ -193,7 +222,7 @@ TEST_F(VpnServiceInSandbox, UnprotectedL2tpGetsNoAnswerAndGetsItsCallOnceTheFilt
     EXPECT_THAT(contents(kDaemonLog), Not(HasSubstr("Call established with 192.0.2.10")));
     EXPECT_TRUE(serverPppdRecords("l2tp").empty());
 
-    ASSERT_EQ(runShell("nft delete table inet l2tp_over_ipsec").status, 0);
+    ASSERT_EQ(runShell("nft delete table inet vpnd").status, 0);
     client("l2tp");
     const auto records = awaitedServerPppdRecords("l2tp");
     EXPECT_THAT(contents(kDaemonLog),
@@ -257,19 +286,80 @@ TEST_F(VpnServiceInSandbox, Ikev2ClientsWithAWrongSecretPasswordOrAuthorityAreRe
     EXPECT_THAT(contents(kDaemonLog), Not(HasSubstr("]: charon: 0x")));
 }
 
+// The window's Stop kills vpnd with kill -9; its daemons still end as on a stop, and an L2TP
+// client learns at once that the server is gone (xl2tpd's StopCCN), rather than when its own
+// keepalives give up.
+TEST_F(VpnServiceInSandbox, AKilledServersL2tpClientIsToldAtOnce) {
+    ASSERT_EQ(runShell("nft delete table inet vpnd").status, 0);
+    // Each wait below: ten seconds at the most.
+    const auto tunnelSays = [](const std::string& what) {
+        for (int round = 0; round < 100; ++round) {
+            if (client("tunnel-log").output.find(what) != std::string::npos) return true;
+            ::usleep(100000);
+        }
+        return false;
+    };
+    client("tunnel");
+    ASSERT_TRUE(tunnelSays("tunnel up"));
+
+    harness.controller.startupItem(nullptr);
+    ASSERT_FALSE(harness.controller.checkVPND());
+
+    EXPECT_TRUE(tunnelSays("StopCCN received"));
+}
+
 TEST_F(VpnServiceInSandbox, PptpGetsItsControlConnectionAndCallUpToPppdWithMppe128) {
     client("pptp");
     const auto records = awaitedServerPppdRecords("pptp");
     ASSERT_EQ(records.size(), 1u) << contents(kDaemonLog);
     EXPECT_THAT(records[0], HasSubstr("\n10.0.8.10:10.0.8.11\n"));
     EXPECT_THAT(records[0], HasSubstr("\nipparam\n192.0.2.10\n"));
+    // pptpd and pptpctrl log only through syslog(3): vpnd brings their lines into its log.
+    EXPECT_THAT(contents(kDaemonLog),
+                AllOf(HasSubstr("]: pptpd: pptpd[1]: MGR: Manager process started\n"),
+                      HasSubstr(": CTRL: Client 192.0.2.10 control connection started\n")));
     EXPECT_THAT(records[0],
                 AllOf(HasSubstr("\nrequire-mschap-v2\n"), HasSubstr("\nrefuse-mschap\n"),
                       HasSubstr("\nrequire-mppe-128\nnomppe-40\n"),
                       HasSubstr("\nms-dns 10.0.8.1\nms-dns 10.0.8.2\n")));
 }
 
-TEST_F(VpnServiceInSandbox, TheApplicationsStopLeavesNoDaemonNoPortAndNoSecretOutsideTheFolder) {
+// xl2tpd shares udp/1701, so a plain user's socket binds the server's own address on it beside
+// xl2tpd; were its datagrams to leave, it would answer clients as the server.
+TEST_F(VpnServiceInSandbox, APlainUsersSocketOnTheL2tpPortReachesNoClient) {
+    const std::string rogue =
+        "setpriv --reuid=65534 --regid=65534 --clear-groups /usr/bin/python3 -c '\n"
+        "import socket, time\n"
+        "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
+        "s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)\n"
+        "s.bind((\"192.0.2.1\", 1701))\n"
+        "print(\"bound beside xl2tpd\", flush=True)\n"
+        "for _ in range(20):\n"
+        "    try:\n"
+        "        s.sendto(b\"rogue SCCRP\", (\"192.0.2.10\", 1701))\n"
+        "    except OSError:\n"
+        "        pass\n"
+        "    time.sleep(0.1)\n"
+        "'";
+    const std::string received = "/tmp/vpn-client-" + network() + "/udp-received";
+    const std::string line = exec::shellQuote(VPN_CLIENT) + " " + network() + " udp-receive >" +
+                             received + " 2>&1 & sleep 0.5; " + rogue + "; wait; cat " + received;
+    const machine_test::ShellRun run = runShell(line, std::chrono::seconds(15));
+    EXPECT_THAT(run.output, HasSubstr("bound beside xl2tpd"));
+    EXPECT_THAT(run.output, Not(HasSubstr("rogue SCCRP")));
+}
+
+// pptpd waits for each new connection's first packet before it takes the next one: five idle
+// connections of one host held every newcomer up for fifty seconds. One host now holds two at
+// most, each for three seconds, so that another host gets its call within ten.
+TEST_F(VpnServiceInSandbox, IdleConnectionsOfOneHostLeaveAnotherItsPptpCall) {
+    EXPECT_THAT(client("hold-pptp", {"5"}).output, HasSubstr("held 2 of 5"));
+    const std::string call = client("pptp", {"10"}).output;
+    EXPECT_EQ(awaitedServerPppdRecords("pptp").size(), 1u) << call << contents(kDaemonLog);
+    EXPECT_THAT(contents(kDaemonLog), HasSubstr(": MGR: dropped slow initial connection\n"));
+}
+
+TEST_F(VpnServiceInSandbox, TheApplicationsStopLeavesNoDaemonNoPortAndNoSecret) {
     client("pptp");  // a call's pptpctrl and pppd are the server's too
     harness.controller.startupItem(nullptr);
     ASSERT_FALSE(harness.controller.checkVPND());
@@ -282,14 +372,11 @@ TEST_F(VpnServiceInSandbox, TheApplicationsStopLeavesNoDaemonNoPortAndNoSecretOu
     EXPECT_FALSE(vpnd::isPortTaken(vpnd::Transport::udp, 1701));
     EXPECT_FALSE(vpnd::isPortTaken(vpnd::Transport::tcp, 1723));
 
-    // What a killed daemon leaves is in its root-only folder, which the next start clears.
-    struct stat folder {};
-    ASSERT_EQ(::stat("/var/run/vpnd", &folder), 0);
-    EXPECT_EQ(folder.st_mode & 07777, 0700u);
+    // Nothing of the secret is left on disk: the killed daemon's guardian removed its folder.
+    EXPECT_FALSE(std::filesystem::exists("/var/run/vpnd"));
     for (const char* place : {"/run", "/tmp", "/etc", "/var/log", "/Library/StartupItems"}) {
-        for (const std::string& file : filesHolding(place, hexadecimal(kSecret).substr(2))) {
-            EXPECT_TRUE(file.starts_with("/run/vpnd/")) << file;
-        }
+        EXPECT_THAT(filesHolding(place, hexadecimal(kSecret).substr(2)), testing::IsEmpty())
+            << place;
         EXPECT_THAT(filesHolding(place, kSecret), testing::IsEmpty()) << place;
     }
 }

@@ -81,9 +81,9 @@ TEST_F(ServerLogInSandbox, FollowsTheRealDaemonsLogAcrossAStopAndAStart) {
     harness.controller.startupItem(nullptr);
     ASSERT_TRUE(harness.controller.checkVPND());
     EXPECT_TRUE(eventually([&] { return shownLog().find("serving ") != std::string::npos; }));
-    // The window reads with the user's rights: so can anyone.
+    // The log is root:admin 0640: a plain user cannot read it.
     EXPECT_TRUE(testsupport::checkAsNobody(
-        [] { return LogFollower(kDaemonLog).poll().state == LogFollower::State::Open; }));
+        [] { return LogFollower(kDaemonLog).poll().state == LogFollower::State::Unreadable; }));
 
     appendToDaemonLog(
         "2026-12-18 18:04:05 vpnd[42]: session up: interface=ppp0 service=L2TP "
@@ -134,7 +134,8 @@ TEST_F(ServerLogInSandbox, ListsNoOneAfterTheDaemonIsKilledAndStartedAgain) {
     ASSERT_TRUE(eventually([&] { return sessionCount() == 2; }));
 
     harness.controller.killVPND();
-    ASSERT_FALSE(harness.controller.checkVPND());
+    // The killed daemon is listed until its guardian has put the machine back.
+    ASSERT_TRUE(eventually([&] { return !harness.controller.checkVPND(); }));
     harness.controller.setState();
     EXPECT_TRUE(eventually([&] { return sessionCount() == 0; }));
 
