@@ -121,7 +121,8 @@ void CertificateStore::issueServerCertificate(const std::vector<std::string>& na
     pkiInto(serverCertificate(), arguments, 0600, "issue the server's certificate");
     const std::string record = issuedNames();
     if (!foundation::writeFileAtomically(record, joined(names),
-                                         foundation::FileAccess::OwnerOnly)) {
+                                         foundation::FileAccess::OwnerOnly) ||
+        ::chmod(record.c_str(), 0644) != 0) {
         throw std::runtime_error("cannot write " + record);
     }
 }

@@ -23,12 +23,14 @@ class CertificateStore {
     std::string serverCertificate() const { return credentialFolder() + "/x509/server.pem"; }
     // The authority's certificate, by which clients trust the server: readable by all.
     std::string authorityCertificate() const { return folder_ + "/ca.pem"; }
+    // The names the server's certificate carries, one a line: readable by all, so that a client's
+    // set-up can tell whether the address it hands out is one of them.
+    std::string issuedNames() const { return folder_ + "/names"; }
 
   private:
     std::string authorityFolder() const { return folder_ + "/authority"; }
     std::string authorityKey() const { return authorityFolder() + "/ca.key"; }
     std::string serverKey() const { return credentialFolder() + "/ecdsa/server.key"; }
-    std::string issuedNames() const { return credentialFolder() + "/names"; }
 
     void makeAuthority() const;
     void issueServerCertificate(const std::vector<std::string>& names) const;

@@ -140,6 +140,8 @@ TEST(CertificateStoreTest, MakesTheAuthorityOnceAndIssuesTheServersCertificateFo
     // The authority's certificate is for all to read; its key is root's alone, apart from what
     // swanctl loads.
     EXPECT_EQ(modeOf(store.authorityCertificate()), 0644u);
+    EXPECT_EQ(foundation::contentsOfFile(store.issuedNames()), "vpn.example\n192.0.2.1\n");
+    EXPECT_EQ(modeOf(store.issuedNames()), 0644u);
     EXPECT_EQ(modeOf(folder / "state/authority"), 0700u);
     EXPECT_EQ(modeOf(store.credentialFolder()), 0700u);
     EXPECT_EQ(runShell("grep -rl 'PRIVATE KEY' " + store.credentialFolder()).output,
