@@ -1,6 +1,6 @@
 // The server log window on the log of the real daemon, in a freshly booted sandbox machine: the
 // start's lines shown as vpnd writes them, sessions followed, the log followed again after a
-// stop removes it and a start creates it anew, and no one listed after vpnd is killed. This kernel
+// stop removes it and a start creates it anew, and no one of a killed run listed, by the status or by the marks of its end and the next start. This kernel
 // has no PPP, so no real pppd writes a session line here: the session lines are appended in the
 // form the daemon's PPP hooks write.
 #include <gmock/gmock.h>
@@ -144,6 +144,32 @@ TEST_F(ServerLogInSandbox, ListsNoOneAfterTheDaemonIsKilledAndStartedAgain) {
     ASSERT_TRUE(harness.controller.checkVPND());
     EXPECT_TRUE(
         eventually([&] { return shownLog().find("serving ", before) != std::string::npos; }));
+    EXPECT_EQ(sessionCount(), 0);
+}
+
+// A server killed and started again (a crash, a start at boot) goes on appending to the log that
+// holds its old sessions: a window opened while the new one runs lists none of them, for the end
+// of the old run that the guardian wrote and the new run's start.
+TEST_F(ServerLogInSandbox, AWindowOpenedAfterAKilledServerStartedAgainListsNoOneOfTheOldRun) {
+    harness.controller.startupItem(nullptr);
+    ASSERT_TRUE(harness.controller.checkVPND());
+    appendToDaemonLog(
+        "2026-12-18 18:04:05 vpnd[42]: session up: interface=ppp0 service=L2TP "
+        "client=unknown address=10.0.0.20 account=\"alice\"");
+    harness.controller.killVPND();
+    ASSERT_TRUE(eventually([&] { return !harness.controller.checkVPND(); }));
+    harness.controller.startupItem(nullptr);
+    ASSERT_TRUE(harness.controller.checkVPND());
+    harness.controller.setState();
+
+    delete window;
+    window = new ServerLogWindow(mainWindow, kDaemonLog, [&] {
+        return harness.layout.statusText.stringValue() == "Started";
+    });
+    window->show();
+    ASSERT_TRUE(
+        eventually([&] { return shownLog().find("account=\"alice\"") != std::string::npos; }));
+    EXPECT_THAT(shownLog(), HasSubstr("]: server stopped"));
     EXPECT_EQ(sessionCount(), 0);
 }
 
