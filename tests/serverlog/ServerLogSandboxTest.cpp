@@ -1,8 +1,9 @@
 // The server log window on the log of the real daemon, in a freshly booted sandbox machine: the
 // start's lines shown as vpnd writes them, sessions followed, the log followed again after a
-// stop removes it and a start creates it anew, and no one of a killed run listed, by the status or by the marks of its end and the next start. This kernel
-// has no PPP, so no real pppd writes a session line here: the session lines are appended in the
-// form the daemon's PPP hooks write.
+// stop removes it and a start creates it anew, and no one of a killed run listed, by the status
+// or by the marks of its end and of the next start. This kernel has no PPP, so no real pppd
+// writes a session line here: the session lines are appended in the form the daemon's PPP hooks
+// write.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
