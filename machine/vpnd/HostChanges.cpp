@@ -10,15 +10,7 @@ namespace vpnd {
 
 namespace {
 
-constexpr const char* kForwarding = "/proc/sys/net/ipv4/ip_forward";
 constexpr const char* kNft = "/usr/sbin/nft";
-
-std::optional<std::string> firstLine(const std::string& path) {
-    std::ifstream file(path);
-    std::string line;
-    if (!std::getline(file, line)) return std::nullopt;
-    return line;
-}
 
 bool writeText(const std::string& path, const std::string& text) {
     std::ofstream file(path);
@@ -50,15 +42,8 @@ void HostChanges::completeFilter() {
     filtering_ = true;
 }
 
-std::optional<std::string> HostChanges::keptForwarding(const RuntimeLayout& layout) {
-    return firstLine(layout.forwardingBefore());
-}
-
-void HostChanges::forwardIPv4(const std::optional<std::string>& keptByKilledDaemon) {
-    forwardingBefore_ = keptByKilledDaemon ? keptByKilledDaemon : firstLine(kForwarding);
-    if (!forwardingBefore_) return;
-    writeText(layout_.forwardingBefore(), *forwardingBefore_);
-    writeText(kForwarding, "1");
+void HostChanges::changeKernelSettings(const KernelSettings::Kept& keptByKilledDaemon) {
+    settings_.change(keptByKilledDaemon);
 }
 
 void HostChanges::restore() {
@@ -72,12 +57,11 @@ void HostChanges::restore() {
     // charon removes its own on SIGTERM; these are those of a charon that could not.
     if (servesIpsec_) removeServerIpsecEntries();
     servesIpsec_ = false;
-    if (forwardingBefore_) writeText(kForwarding, *forwardingBefore_);
-    forwardingBefore_.reset();
+    settings_.restore();
 }
 
 void HostChanges::undoForKilledServer(const RuntimeLayout& layout) {
-    if (const auto before = keptForwarding(layout)) writeText(kForwarding, *before);
+    KernelSettings::restoreKept(layout);
     removeFilter();
     removeServerIpsecEntries();
 }

@@ -20,9 +20,6 @@ struct RuntimeLayout {
     std::string xl2tpdControl() const { return path("l2tp-control"); }
     std::string pptpdConf() const { return path("pptpd.conf"); }
     std::string pptpdPid() const { return path("pptpd.pid"); }
-    // IPv4 forwarding as it was before the daemon turned it on: a killed daemon's successor puts
-    // it back.
-    std::string forwardingBefore() const { return path("ip_forward.before"); }
     // The "session down" lines of the sessions that are up, for the guardian of a killed daemon.
     std::string liveSessions() const { return path("sessions.live"); }
     // pppd writes its log into this FIFO, which the daemon copies into its own log.

@@ -155,11 +155,11 @@ Supervisor::ReadinessCheck listening(std::vector<Port> ports) {
     };
 }
 
-// charon first, as it takes the longest to be ready; the filter and forwarding are put in place
-// while it and pptpd start, the filter before xl2tpd listens.
+// charon first, as it takes the longest to be ready; the filter and the kernel settings are put in
+// place while it and pptpd start, both before xl2tpd listens.
 void startDaemons(Supervisor& supervisor, HostChanges& changes, const RuntimeLayout& layout,
                   const std::vector<ServicePlan>& plans, const SyslogCapture* pptpdLog,
-                  const std::optional<std::string>& keptForwarding, bool servesDns) {
+                  const KernelSettings::Kept& keptSettings, bool servesDns) {
     const bool l2tp = servesL2tp(plans);
     if (l2tp) {
         // charon keeps its pid file in /var/run whatever its configuration says; one left by a
@@ -183,7 +183,7 @@ void startDaemons(Supervisor& supervisor, HostChanges& changes, const RuntimeLay
                               std::to_string(kPptpFirstPacketSeconds)}),
             listening({kPptp}));
     }
-    changes.forwardIPv4(keptForwarding);
+    changes.changeKernelSettings(keptSettings);
     changes.completeFilter();
     for (const ServicePlan& plan : plans) {
         if (!plan.isL2tp()) continue;
@@ -243,7 +243,7 @@ int serveVpn(const Served& served, const std::string& runtimeFolder, const std::
     }
     logSearchDomains(log, plans);
 
-    const auto keptForwarding = HostChanges::keptForwarding(layout);
+    const auto keptSettings = KernelSettings::keptIn(layout);
     HostChanges changes(layout);
     LiveSessions live;
     bool daemonsStarted = false;
@@ -277,7 +277,7 @@ int serveVpn(const Served& served, const std::string& runtimeFolder, const std::
                 LineReader::Framing::datagrams);
         }
         startDaemons(supervisor, changes, layout, plans, pptpdLog ? &*pptpdLog : nullptr,
-                     keptForwarding, servesDns);
+                     keptSettings, servesDns);
         // What the kernel lacks stops no daemon. It is probed while the daemons come up, not
         // once they are ready: a process spawned for a probe bears this daemon's name until it
         // runs its program, and a stop's re-check right after the kill would take it for a

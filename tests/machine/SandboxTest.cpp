@@ -58,24 +58,27 @@ TEST_F(SandboxTest, DaemonStartedInTheBackgroundDetachesServesAndDiesOnKill9) {
 }
 
 // How the machine stands while no daemon serves: the runtime folder, vpnd's filter, IPv4
-// forwarding and the kernel's IPSec policies.
+// forwarding, the first port a plain user may bind and the kernel's IPSec policies.
 struct HostState {
     bool runtimeFolder;
     bool filter;
     std::string forwarding;
+    std::string firstPortForAll;
     std::string ipsecPolicies;
     bool operator==(const HostState&) const = default;
 };
 
 void PrintTo(const HostState& state, std::ostream* out) {
     *out << "{folder " << state.runtimeFolder << ", filter " << state.filter << ", forwarding "
-         << state.forwarding << ", policies " << state.ipsecPolicies << "}";
+         << state.forwarding << ", first port for all " << state.firstPortForAll << ", policies "
+         << state.ipsecPolicies << "}";
 }
 
 HostState hostState() {
     return {std::filesystem::exists("/var/run/vpnd"),
             runShell("nft list table inet vpnd >/dev/null 2>&1").status == 0,
             contents("/proc/sys/net/ipv4/ip_forward"),
+            contents("/proc/sys/net/ipv4/ip_unprivileged_port_start"),
             // Not charon's socket policies, which are its sockets' and go with them.
             runShell("for way in in out fwd; do ip xfrm policy list dir $way; done").output};
 }
@@ -166,7 +169,7 @@ TEST_F(SandboxTest, ServesWithItsDaemonsAndPutsTheMachineBackOnSigterm) {
     const auto kernelWarning = log.find("]: warning: this kernel has no PPP");
     ASSERT_NE(kernelWarning, std::string::npos);
     EXPECT_LT(kernelWarning, log.find("]: running\n"));
-    EXPECT_EQ(hostState(), (HostState{true, true, "1\n", before.ipsecPolicies}));
+    EXPECT_EQ(hostState(), (HostState{true, true, "1\n", "1702\n", before.ipsecPolicies}));
     struct stat folder {};
     ASSERT_EQ(::stat("/var/run/vpnd", &folder), 0);
     EXPECT_EQ(folder.st_mode & 07777, 0700u);

@@ -324,29 +324,45 @@ TEST_F(VpnServiceInSandbox, PptpGetsItsControlConnectionAndCallUpToPppdWithMppe1
                       HasSubstr("\nms-dns 10.0.8.1\nms-dns 10.0.8.2\n")));
 }
 
-// xl2tpd shares udp/1701, so a plain user's socket binds the server's own address on it beside
-// xl2tpd; were its datagrams to leave, it would answer clients as the server.
+// xl2tpd shares udp/1701 (SO_REUSEADDR), so a plain user's socket could bind it beside xl2tpd:
+// bound to the server's own address it would answer clients as the server, bound to any address
+// it would take their datagrams. While vpnd serves, no plain user may bind it, and were one to
+// hold a socket on it anyway, what it sends from the port would not leave the machine.
 TEST_F(VpnServiceInSandbox, APlainUsersSocketOnTheL2tpPortReachesNoClient) {
     const std::string rogue =
         "setpriv --reuid=65534 --regid=65534 --clear-groups /usr/bin/python3 -c '\n"
         "import socket, time\n"
-        "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
-        "s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)\n"
-        "s.bind((\"192.0.2.1\", 1701))\n"
-        "print(\"bound beside xl2tpd\", flush=True)\n"
-        "for _ in range(20):\n"
+        "for address in (\"192.0.2.1\", \"0.0.0.0\"):\n"
+        "    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
+        "    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)\n"
         "    try:\n"
-        "        s.sendto(b\"rogue SCCRP\", (\"192.0.2.10\", 1701))\n"
-        "    except OSError:\n"
-        "        pass\n"
-        "    time.sleep(0.1)\n"
+        "        s.bind((address, 1701))\n"
+        "    except OSError as error:\n"
+        "        print(\"cannot bind\", address, error.errno, flush=True)\n"
+        "        continue\n"
+        "    print(\"bound beside xl2tpd on\", address, flush=True)\n"
+        "    for _ in range(20):\n"
+        "        try:\n"
+        "            s.sendto(b\"rogue SCCRP\", (\"192.0.2.10\", 1701))\n"
+        "        except OSError:\n"
+        "            pass\n"
+        "        time.sleep(0.05)\n"
         "'";
     const std::string received = "/tmp/vpn-client-" + network() + "/udp-received";
     const std::string line = exec::shellQuote(VPN_CLIENT) + " " + network() + " udp-receive >" +
                              received + " 2>&1 & sleep 0.5; " + rogue + "; wait; cat " + received;
     const machine_test::ShellRun run = runShell(line, std::chrono::seconds(15));
-    EXPECT_THAT(run.output, HasSubstr("bound beside xl2tpd"));
+    EXPECT_THAT(run.output, HasSubstr("cannot bind 192.0.2.1 13\n"));  // EACCES
+    EXPECT_THAT(run.output, HasSubstr("cannot bind 0.0.0.0 13\n"));
     EXPECT_THAT(run.output, Not(HasSubstr("rogue SCCRP")));
+
+    // Root's socket is the server's to have; one of a plain user's opened before the start
+    // would have kept the server from starting (the port is taken), and the filter holds its
+    // datagrams all the same: lowering the bar again for this check shows the filter alone.
+    ASSERT_EQ(runShell("echo 1024 >/proc/sys/net/ipv4/ip_unprivileged_port_start").status, 0);
+    const machine_test::ShellRun filtered = runShell(line, std::chrono::seconds(15));
+    EXPECT_THAT(filtered.output, HasSubstr("bound beside xl2tpd on 192.0.2.1"));
+    EXPECT_THAT(filtered.output, Not(HasSubstr("rogue SCCRP")));
 }
 
 // pptpd waits for each new connection's first packet before it takes the next one: five idle
