@@ -14,14 +14,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "exec/ShellQuote.h"
-#include "exec/auth/RecordingAuthorization.h"
-#include "foundation/FileContents.h"
 #include "machine/vpnd/ListeningPorts.h"
 #include "tests/machine/ShellRun.h"
-#include "tests/support/ControllerHarness.h"
-#include "tests/support/RunningForReal.h"
-#include "tests/support/SandboxMachine.h"
+#include "tests/support/ServedVpn.h"
 
 namespace {
 
@@ -29,26 +24,14 @@ using machine_test::runShell;
 using testing::AllOf;
 using testing::HasSubstr;
 using testing::Not;
+using testsupport::hexadecimal;
+using testsupport::kDaemonLog;
 
-constexpr const char* kDaemonLog = "/var/log/ppp/vpnd.log";
 constexpr const char* kRecords = "/tmp/pppd-records";
 // Quotes, blanks, a hash, a backslash and non-ASCII: it must reach charon as typed.
 const std::string kSecret = "sh4red \"se#cret\" \\ \xc3\xbc";
 
-std::string hexadecimal(const std::string& bytes) {
-    std::ostringstream text;
-    text << "0x" << std::hex;
-    for (const char byte : bytes) {
-        text.width(2);
-        text.fill('0');
-        text << static_cast<int>(static_cast<unsigned char>(byte));
-    }
-    return text.str();
-}
-
-std::string contents(const std::string& path) {
-    return foundation::contentsOfFile(path).value_or("");
-}
+std::string contents(const std::string& path) { return testsupport::contentsOf(path); }
 
 // When this test case's process began (each case runs in a machine and a process of its own).
 const std::filesystem::file_time_type kCaseStart = std::filesystem::file_time_type::clock::now();
@@ -86,30 +69,15 @@ std::vector<std::string> serverDaemonsLeft() {
     return left;
 }
 
-class VpnServiceInSandbox : public testing::Test {
+class VpnServiceInSandbox : public testsupport::ServedVpnTest {
   protected:
-    VpnServiceInSandbox() : harness(authorization, QUILLON_BUNDLE_CONTENTS) {
-        authorization.setResponder(testsupport::runningForReal());
-        harness.createAuthorization();
-    }
-
     void SetUp() override {
         ASSERT_TRUE(testsupport::insideSandboxMachine());
         installPppdRecorder();
-        ASSERT_EQ(client("join").status, 0);
         auto form = testsupport::validSettingsForm();
         form.sharedSecret = kSecret;
         form.secondaryDNS = "10.0.8.2";
-        harness.fill(form);
-        harness.controller.startupItem(nullptr);
-        ASSERT_TRUE(harness.controller.checkVPND()) << contents(kDaemonLog);
-        ASSERT_THAT(contents(kDaemonLog), HasSubstr("]: running\n"));
-    }
-
-    ~VpnServiceInSandbox() override {
-        if (!testsupport::insideSandboxMachine()) return;
-        client("leave");
-        runShell("pkill -x vpnd");
+        serve(form);
     }
 
     // pppd stands replaced in this machine (its files are the machine's own) by a recorder of
@@ -132,14 +100,6 @@ class VpnServiceInSandbox : public testing::Test {
         ::chmod("/usr/sbin/pppd", 0755);
     }
 
-    static machine_test::ShellRun client(const std::string& step, const std::string& more = "") {
-        return runShell(exec::shellQuote(VPN_CLIENT) + " " + network() + " " + step +
-                            (more.empty() ? "" : " " + exec::shellQuote(more)) + " 2>&1",
-                        std::chrono::seconds(30));
-    }
-
-    static std::string network() { return "qc" + std::to_string(::getpid()); }
-
     // The records of the server's pppd: those given one of its options files.
     static std::vector<std::string> serverPppdRecords(const std::string& service) {
         std::vector<std::string> records;
@@ -159,13 +119,10 @@ class VpnServiceInSandbox : public testing::Test {
         }
         return records;
     }
-
-    exec::RecordingAuthorization authorization;
-    testsupport::ControllerHarness harness;
 };
 
 TEST_F(VpnServiceInSandbox, IkeWithTheFormsSecretCompletesMainAndQuickModeForL2tpInTransportMode) {
-    const std::string log = client("ike", hexadecimal(kSecret)).output;
+    const std::string log = client("ike", {hexadecimal(kSecret)}).output;
     EXPECT_THAT(log, HasSubstr("IKE_SA server[1] established between 192.0.2.10"));
     // Quick Mode: the server chose an ESP proposal for the client's transport-mode request
     // between udp/1701 on both sides.
@@ -178,7 +135,7 @@ TEST_F(VpnServiceInSandbox, IkeWithTheFormsSecretCompletesMainAndQuickModeForL2t
 }
 
 TEST_F(VpnServiceInSandbox, IkeWithAWrongSecretIsRefused) {
-    const std::string log = client("ike", hexadecimal(kSecret + "x")).output;
+    const std::string log = client("ike", {hexadecimal(kSecret + "x")}).output;
     EXPECT_THAT(log, HasSubstr("initiating Main Mode IKE_SA server[1] to 192.0.2.1"));
     EXPECT_THAT(log, Not(HasSubstr("established")));
     EXPECT_THAT(contents(kDaemonLog), Not(HasSubstr("IKE_SA l2tp-ipsec[1] established")));

@@ -1,0 +1,149 @@
+// Real clients on a full kernel (run on the test host, each case in a sandbox machine of its
+// own): the application's controller starts the server, and an L2TP/IPSec or a PPTP client in a
+// network namespace of its own connects, gets its address and DNS servers, and carries traffic.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/machine/ShellRun.h"
+#include "tests/support/ServedVpn.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing::AllOf;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+using testsupport::contentsOf;
+using testsupport::hexadecimal;
+using testsupport::kDaemonLog;
+
+const std::string kSecret = "sh4red \"se#cret\" \xc3\xbc";
+const std::string kUser = "roadwarrior";
+const std::string kPassword = "pass word";
+// Of 10.0.8.10 to 10.0.8.20 the server takes the first; PPTP the next five, L2TP the last five.
+constexpr const char* kServerEnd = "10.0.8.10";
+constexpr const char* kFirstPptpAddress = "10.0.8.11";
+constexpr const char* kFirstL2tpAddress = "10.0.8.16";
+
+// Whether a line of the daemon's log matches `line` within `patience`.
+bool logSoonHolds(const std::regex& line, std::chrono::seconds patience = 30s) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!std::regex_search(contentsOf(kDaemonLog), line)) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(100ms);
+    }
+    return true;
+}
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+class VpnClientsOnAFullKernel : public testsupport::ServedVpnTest {
+  protected:
+    void SetUp() override {
+        auto form = testsupport::validSettingsForm();
+        form.userName = kUser;
+        form.passWord = kPassword;
+        form.sharedSecret = kSecret;
+        form.secondaryDNS = "10.0.8.2";
+        serve(form);
+    }
+
+    static machine_test::ShellRun connectL2tp(const std::string& password = kPassword) {
+        return client("l2tp-ipsec", {hexadecimal(kSecret), kUser, password}, 150s);
+    }
+
+    static machine_test::ShellRun connectPptp(const std::vector<std::string>& pppdOptions = {},
+                                              const std::string& password = kPassword) {
+        std::vector<std::string> arguments{kUser, password};
+        arguments.insert(arguments.end(), pppdOptions.begin(), pppdOptions.end());
+        return client("pptp-ppp", arguments, 90s);
+    }
+
+    static std::string clientAddress() { return trimmed(client("address").output); }
+
+    static long espBytes() { return std::stol(client("esp-bytes").output); }
+
+    // The daemon's line for the client's session (whose client field L2TP's pppd cannot fill).
+    static std::regex sessionLine(const std::string& event, const std::string& service,
+                                  const std::string& address) {
+        return std::regex(
+            "\\]: session " + event + ": interface=ppp[0-9]+ service=" + service +
+            " client=[^ ]+ address=" + std::regex_replace(address, std::regex("\\."), "\\.") +
+            " account=\"" + kUser + "\"\n");
+    }
+};
+
+TEST_F(VpnClientsOnAFullKernel, L2tpIpsecClientGetsItsAddressAndDnsAndPingsThroughEsp) {
+    const auto connected = connectL2tp();
+    ASSERT_EQ(connected.status, 0) << connected.output << contentsOf(kDaemonLog);
+    EXPECT_THAT(connected.output, AllOf(HasSubstr("IKE_SA server[1] established"),
+                                        HasSubstr("CHILD_SA l2tp{1} established")));
+    // The kernel holds the transport-mode ESP SAs for udp/1701.
+    EXPECT_THAT(client("esp-states").output,
+                AllOf(HasSubstr("proto esp"), HasSubstr("mode transport")));
+    EXPECT_EQ(clientAddress(), kFirstL2tpAddress);
+    EXPECT_EQ(client("dns").output, "nameserver 10.0.8.1\nnameserver 10.0.8.2\n");
+    EXPECT_TRUE(logSoonHolds(sessionLine("up", "L2TP", kFirstL2tpAddress)))
+        << contentsOf(kDaemonLog);
+
+    // Three pings of 84 bytes each way went through ESP, not around it.
+    const long before = espBytes();
+    const auto ping = client("ping", {kServerEnd});
+    EXPECT_EQ(ping.status, 0) << ping.output;
+    EXPECT_GE(espBytes() - before, 2 * 3 * 84);
+
+    EXPECT_EQ(client("hangup").status, 0);
+    EXPECT_TRUE(logSoonHolds(sessionLine("down", "L2TP", kFirstL2tpAddress)))
+        << contentsOf(kDaemonLog);
+}
+
+TEST_F(VpnClientsOnAFullKernel, PptpClientGetsMppe128ItsAddressAndDnsAndPings) {
+    const auto connected = connectPptp();
+    ASSERT_EQ(connected.status, 0) << connected.output << contentsOf(kDaemonLog);
+    EXPECT_THAT(connected.output, HasSubstr("MPPE 128-bit stateless compression enabled"));
+    EXPECT_EQ(clientAddress(), kFirstPptpAddress);
+    EXPECT_EQ(client("dns").output, "nameserver 10.0.8.1\nnameserver 10.0.8.2\n");
+    EXPECT_TRUE(logSoonHolds(sessionLine("up", "PPTP", kFirstPptpAddress)))
+        << contentsOf(kDaemonLog);
+    const auto ping = client("ping", {kServerEnd});
+    EXPECT_EQ(ping.status, 0) << ping.output;
+}
+
+// Each attempt is refused: no link, no address, no session.
+TEST_F(VpnClientsOnAFullKernel, PptpWithoutMppeWith40BitMppeOrAWrongPasswordIsRefused) {
+    const struct {
+        const char* what;
+        std::vector<std::string> pppdOptions;
+        std::string password;
+    } attempts[] = {
+        {"no MPPE", {"nomppe"}, kPassword},
+        {"40-bit MPPE", {"require-mppe-40", "nomppe-128"}, kPassword},
+        {"a wrong password", {}, kPassword + "x"},
+    };
+    for (const auto& attempt : attempts) {
+        const auto connected = connectPptp(attempt.pppdOptions, attempt.password);
+        EXPECT_NE(connected.status, 0) << attempt.what << "\n" << connected.output;
+        EXPECT_THAT(clientAddress(), IsEmpty()) << attempt.what;
+    }
+    EXPECT_THAT(contentsOf(kDaemonLog), Not(HasSubstr("session up")));
+}
+
+TEST_F(VpnClientsOnAFullKernel, L2tpIpsecWithAWrongPasswordIsRefusedAfterIpsec) {
+    const auto connected = connectL2tp(kPassword + "x");
+    EXPECT_NE(connected.status, 0) << connected.output;
+    EXPECT_THAT(connected.output, HasSubstr("CHILD_SA l2tp{1} established"));
+    EXPECT_THAT(clientAddress(), IsEmpty());
+    EXPECT_THAT(contentsOf(kDaemonLog), Not(HasSubstr("session up")));
+}
+
+}  // namespace
