@@ -4,6 +4,16 @@ namespace vpnd {
 
 namespace {
 
+// What macOS, iOS, Windows and Android offer for L2TP over IPSec, strongest first: as responder,
+// charon takes the first of its own proposals that the client also offers. MODP-2048 before
+// MODP-1024, then AES-256 before AES-128 before 3DES, SHA-256 before SHA-1.
+const std::string kIkeProposals =
+    "aes256-sha256-modp2048, aes128-sha256-modp2048, aes256-sha1-modp2048, "
+    "aes128-sha1-modp2048, 3des-sha1-modp2048, aes256-sha256-modp1024, aes128-sha256-modp1024, "
+    "aes256-sha1-modp1024, aes128-sha1-modp1024, 3des-sha1-modp1024";
+const std::string kEspProposals =
+    "aes256-sha256, aes128-sha256, aes256-sha1, aes128-sha1, 3des-sha1";
+
 std::string hexadecimal(const std::string& bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string text = "0x";
@@ -55,9 +65,9 @@ std::string swanctlConf(const ServicePlan& l2tp) {
            "    l2tp-ipsec {\n"
            "        version = 1\n"
            "        aggressive = no\n"
-           "        proposals = aes256-sha1-modp1024, aes128-sha1-modp1024, 3des-sha1-modp1024, "
-           "aes256-sha256-modp2048, aes128-sha256-modp2048, aes256-sha1-modp2048, "
-           "3des-sha1-modp2048\n"
+           "        proposals = " +
+           kIkeProposals +
+           "\n"
            "        remote_addrs = %any\n"
            "        local {\n"
            "            auth = psk\n"
@@ -70,8 +80,9 @@ std::string swanctlConf(const ServicePlan& l2tp) {
            "                mode = transport\n"
            "                local_ts = dynamic[udp/1701]\n"
            "                remote_ts = dynamic[udp]\n"
-           "                esp_proposals = aes256-sha1, aes128-sha1, 3des-sha1, aes256-sha256, "
-           "aes128-sha256\n"
+           "                esp_proposals = " +
+           kEspProposals +
+           "\n"
            "            }\n"
            "        }\n"
            "    }\n"

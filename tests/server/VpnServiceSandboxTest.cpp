@@ -16,6 +16,7 @@
 
 #include "machine/vpnd/ListeningPorts.h"
 #include "tests/machine/ShellRun.h"
+#include "tests/support/ScopedEnvironmentVariable.h"
 #include "tests/support/ServedVpn.h"
 
 namespace {
@@ -132,6 +133,54 @@ TEST_F(VpnServiceInSandbox, IkeWithTheFormsSecretCompletesMainAndQuickModeForL2t
     EXPECT_THAT(log, HasSubstr("unable to install inbound and outbound IPsec SA (SAD) in kernel"));
     EXPECT_THAT(contents(kDaemonLog),
                 AllOf(HasSubstr("]: charon: "), HasSubstr("IKE_SA l2tp-ipsec[1] established")));
+}
+
+// What each common client offers for L2TP over IPSec (Main Mode, then Quick Mode), in its own
+// order, and what the server must choose: the strongest set both sides have.
+struct ClientOffer {
+    const char* client;
+    const char* ike;
+    const char* esp;
+    const char* chosenIke;
+    const char* chosenEsp;
+};
+
+const ClientOffer kClientOffers[] = {
+    {"macOS and iOS",
+     "aes256-sha256-modp2048,aes256-sha1-modp2048,aes128-sha256-modp2048,aes128-sha1-modp2048,"
+     "aes256-sha256-modp1024,aes256-sha1-modp1024,aes128-sha1-modp1024,3des-sha1-modp1024",
+     "aes256-sha1,aes128-sha1,3des-sha1",
+     "AES_CBC_256/HMAC_SHA2_256_128/PRF_HMAC_SHA2_256/MODP_2048", "AES_CBC_256/HMAC_SHA1_96"},
+    {"older OS X", "3des-sha1-modp1024", "3des-sha1",
+     "3DES_CBC/HMAC_SHA1_96/PRF_HMAC_SHA1/MODP_1024", "3DES_CBC/HMAC_SHA1_96"},
+    {"Windows 10 and 11",
+     "aes256-sha1-ecp384,aes128-sha1-ecp256,aes256-sha1-modp2048,aes128-sha1-modp2048,"
+     "3des-sha1-modp2048,3des-sha1-modp1024",
+     "aes256-sha1,aes128-sha1,3des-sha1", "AES_CBC_256/HMAC_SHA1_96/PRF_HMAC_SHA1/MODP_2048",
+     "AES_CBC_256/HMAC_SHA1_96"},
+    {"Windows 7", "aes256-sha1-modp1024", "aes256-sha1",
+     "AES_CBC_256/HMAC_SHA1_96/PRF_HMAC_SHA1/MODP_1024", "AES_CBC_256/HMAC_SHA1_96"},
+    {"Android", "aes256-sha1-modp1024,aes128-sha1-modp1024,3des-sha1-modp1024",
+     "aes256-sha1,aes128-sha1,3des-sha1", "AES_CBC_256/HMAC_SHA1_96/PRF_HMAC_SHA1/MODP_1024",
+     "AES_CBC_256/HMAC_SHA1_96"},
+    {"AES-128, SHA-1 and MODP-2048 alone", "aes128-sha1-modp2048", "aes128-sha1",
+     "AES_CBC_128/HMAC_SHA1_96/PRF_HMAC_SHA1/MODP_2048", "AES_CBC_128/HMAC_SHA1_96"},
+    {"SHA-256 in Quick Mode", "aes256-sha256-modp2048", "aes256-sha256,aes256-sha1",
+     "AES_CBC_256/HMAC_SHA2_256_128/PRF_HMAC_SHA2_256/MODP_2048", "AES_CBC_256/HMAC_SHA2_256_128"},
+};
+
+TEST_F(VpnServiceInSandbox, EachCommonClientsOfferIsAcceptedWithTheStrongestSetBothHave) {
+    for (const ClientOffer& offer : kClientOffers) {
+        client("reset");
+        const testsupport::ScopedEnvironmentVariable ike("IKE_PROPOSALS", offer.ike);
+        const testsupport::ScopedEnvironmentVariable esp("ESP_PROPOSALS", offer.esp);
+        const std::string log = client("ike", {hexadecimal(kSecret)}).output;
+        EXPECT_THAT(log, HasSubstr("IKE_SA server[1] established")) << offer.client;
+        EXPECT_THAT(log, HasSubstr(std::string("selected proposal: IKE:") + offer.chosenIke))
+            << offer.client;
+        EXPECT_THAT(log, HasSubstr(std::string("selected proposal: ESP:") + offer.chosenEsp + "/"))
+            << offer.client;
+    }
 }
 
 TEST_F(VpnServiceInSandbox, IkeWithAWrongSecretIsRefused) {
