@@ -8,8 +8,10 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "machine/vpnd/ListeningPorts.h"
 #include "tests/machine/ShellRun.h"
 #include "tests/support/ServedVpn.h"
 
@@ -47,15 +49,24 @@ std::string trimmed(std::string text) {
     return text;
 }
 
+// What the server may change on the machine while it serves, and must give back at its stop.
+std::string forwardingAndFilter() {
+    return contentsOf("/proc/sys/net/ipv4/ip_forward") +
+           machine_test::runShell("nft list ruleset").output;
+}
+
 class VpnClientsOnAFullKernel : public testsupport::ServedVpnTest {
   protected:
-    void SetUp() override {
+    void SetUp() override { serveTheForm("join"); }
+
+    void serveTheForm(const std::string& joinStep) {
+        beforeTheStart = forwardingAndFilter();
         auto form = testsupport::validSettingsForm();
         form.userName = kUser;
         form.passWord = kPassword;
         form.sharedSecret = kSecret;
         form.secondaryDNS = "10.0.8.2";
-        serve(form);
+        serve(form, joinStep);
     }
 
     static machine_test::ShellRun connectL2tp(const std::string& password = kPassword) {
@@ -71,6 +82,16 @@ class VpnClientsOnAFullKernel : public testsupport::ServedVpnTest {
 
     static std::string clientAddress() { return trimmed(client("address").output); }
 
+    // Whether the client's PPP link with `address` is gone within `patience`.
+    static bool clientSoonWithout(const std::string& address, std::chrono::seconds patience = 30s) {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (client("address").output.find(address + "\n") != std::string::npos) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(200ms);
+        }
+        return true;
+    }
+
     static long espBytes() { return std::stol(client("esp-bytes").output); }
 
     // The daemon's line for the client's session (whose client field L2TP's pppd cannot fill).
@@ -81,6 +102,27 @@ class VpnClientsOnAFullKernel : public testsupport::ServedVpnTest {
             " client=[^ ]+ address=" + std::regex_replace(address, std::regex("\\."), "\\.") +
             " account=\"" + kUser + "\"\n");
     }
+
+    void connectBothClients() {
+        const auto l2tp = connectL2tp();
+        ASSERT_EQ(l2tp.status, 0) << l2tp.output << contentsOf(kDaemonLog);
+        const auto pptp = connectPptp();
+        ASSERT_EQ(pptp.status, 0) << pptp.output << contentsOf(kDaemonLog);
+        ASSERT_EQ(client("address").output,
+                  std::string(kFirstL2tpAddress) + "\n" + kFirstPptpAddress + "\n");
+    }
+
+    void stopFromTheWindow() {
+        harness.controller.startupItem(nullptr);
+        ASSERT_FALSE(harness.controller.checkVPND()) << contentsOf(kDaemonLog);
+    }
+
+    std::string beforeTheStart;
+};
+
+class VpnClientBehindANat : public VpnClientsOnAFullKernel {
+  protected:
+    void SetUp() override { serveTheForm("join-behind-nat"); }
 };
 
 TEST_F(VpnClientsOnAFullKernel, L2tpIpsecClientGetsItsAddressAndDnsAndPingsThroughEsp) {
@@ -144,6 +186,51 @@ TEST_F(VpnClientsOnAFullKernel, L2tpIpsecWithAWrongPasswordIsRefusedAfterIpsec) 
     EXPECT_THAT(connected.output, HasSubstr("CHILD_SA l2tp{1} established"));
     EXPECT_THAT(clientAddress(), IsEmpty());
     EXPECT_THAT(contentsOf(kDaemonLog), Not(HasSubstr("session up")));
+}
+
+// A home router in front of the client: IKE notices the NAT and ESP goes in UDP on port 4500.
+TEST_F(VpnClientBehindANat, L2tpIpsecClientConnectsThroughNatTraversalAndPings) {
+    const auto connected = connectL2tp();
+    ASSERT_EQ(connected.status, 0) << connected.output << contentsOf(kDaemonLog);
+    EXPECT_THAT(connected.output, HasSubstr("local host is behind NAT"));
+    EXPECT_THAT(
+        client("esp-states").output,
+        AllOf(HasSubstr("mode transport"), HasSubstr("encap type espinudp sport 4500 dport 4500")));
+    EXPECT_EQ(clientAddress(), kFirstL2tpAddress);
+    const long before = espBytes();
+    const auto ping = client("ping", {kServerEnd});
+    EXPECT_EQ(ping.status, 0) << ping.output;
+    EXPECT_GE(espBytes() - before, 2 * 3 * 84);
+}
+
+// The window's Stop (a kill -9 of the daemon) with an L2TP/IPSec and a PPTP client online: no
+// daemon or port of the server is left, and the PPTP client, whose control connection ends with
+// the daemons, is dropped.
+TEST_F(VpnClientsOnAFullKernel, StopFromTheWindowEndsEveryDaemonFreesEveryPortAndDropsPptp) {
+    connectBothClients();
+    stopFromTheWindow();
+    EXPECT_TRUE(clientSoonWithout(kFirstPptpAddress)) << client("address").output;
+    client("reset");  // the client's own charon and xl2tpd
+    for (int round = 0; round < 100 && !testsupport::serverDaemonsLeft().empty(); ++round) {
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_THAT(testsupport::serverDaemonsLeft(), IsEmpty());
+    for (const auto& [transport, port] :
+         {std::pair{vpnd::Transport::udp, 500}, std::pair{vpnd::Transport::udp, 4500},
+          std::pair{vpnd::Transport::udp, 1701}, std::pair{vpnd::Transport::tcp, 1723}}) {
+        EXPECT_FALSE(vpnd::isPortTaken(transport, port)) << port;
+    }
+}
+
+// What the daemon's stop cleanup is to give: the L2TP client told, no key left in the kernel, and
+// forwarding and the filter as they were before the start. Today a kill -9 leaves all of them.
+TEST_F(VpnClientsOnAFullKernel,
+       DISABLED_StopFromTheWindowTellsL2tpClientsAndLeavesNoKeyForwardingOrFilter) {
+    connectBothClients();
+    stopFromTheWindow();
+    EXPECT_TRUE(clientSoonWithout(kFirstL2tpAddress)) << client("address").output;
+    EXPECT_THAT(machine_test::runShell("ip xfrm state; ip xfrm policy").output, IsEmpty());
+    EXPECT_EQ(forwardingAndFilter(), beforeTheStart);
 }
 
 }  // namespace

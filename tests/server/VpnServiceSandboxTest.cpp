@@ -55,21 +55,6 @@ std::vector<std::string> filesHolding(const std::string& folder, const std::stri
     return found;
 }
 
-// Names the processes of this machine whose command name is one of the server's daemons.
-std::vector<std::string> serverDaemonsLeft() {
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::string command = contents(entry.path() / "comm");
-        if (!command.empty()) command.pop_back();
-        for (const char* daemon : {"charon", "xl2tpd", "pptpd", "pptpctrl", "pppd", "named"}) {
-            if (command == daemon) left.push_back(command + " " + name);
-        }
-    }
-    return left;
-}
-
 class VpnServiceInSandbox : public testsupport::ServedVpnTest {
   protected:
     void SetUp() override {
@@ -228,8 +213,9 @@ TEST_F(VpnServiceInSandbox, TheApplicationsStopLeavesNoDaemonNoPortAndNoSecretOu
     ASSERT_FALSE(harness.controller.checkVPND());
 
     // The children end with the daemon; give the kernel its moment to reap them.
-    for (int round = 0; round < 100 && !serverDaemonsLeft().empty(); ++round) ::usleep(20000);
-    EXPECT_THAT(serverDaemonsLeft(), testing::IsEmpty());
+    for (int round = 0; round < 100 && !testsupport::serverDaemonsLeft().empty(); ++round)
+        ::usleep(20000);
+    EXPECT_THAT(testsupport::serverDaemonsLeft(), testing::IsEmpty());
     EXPECT_FALSE(vpnd::isPortTaken(vpnd::Transport::udp, 500));
     EXPECT_FALSE(vpnd::isPortTaken(vpnd::Transport::udp, 4500));
     EXPECT_FALSE(vpnd::isPortTaken(vpnd::Transport::udp, 1701));

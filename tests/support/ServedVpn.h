@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,6 +41,21 @@ inline std::string hexadecimal(const std::string& bytes) {
     return text.str();
 }
 
+// Names the processes of this machine whose command name is one of the server's daemons.
+inline std::vector<std::string> serverDaemonsLeft() {
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string command = contentsOf(entry.path() / "comm");
+        if (!command.empty()) command.pop_back();
+        for (const char* daemon : {"charon", "xl2tpd", "pptpd", "pptpctrl", "pppd", "named"}) {
+            if (command == daemon) left.push_back(command + " " + name);
+        }
+    }
+    return left;
+}
+
 class ServedVpnTest : public testing::Test {
   protected:
     ServedVpnTest() : harness(authorization, QUILLON_BUNDLE_CONTENTS) {
@@ -53,11 +69,12 @@ class ServedVpnTest : public testing::Test {
         machine_test::runShell("pkill -x vpnd");
     }
 
-    // Joins the client's namespace to the machine's, then saves `form` and starts the server
-    // from the controller, as the window's Start does; fails the test unless it runs.
-    void serve(const SettingsForm& form) {
+    // Joins the client's namespace to the machine's (with vpn-client.sh's `joinStep`), then saves
+    // `form` and starts the server from the controller, as the window's Start does; fails the
+    // test unless it runs.
+    void serve(const SettingsForm& form, const std::string& joinStep = "join") {
         ASSERT_TRUE(insideSandboxMachine());
-        ASSERT_EQ(client("join").status, 0);
+        ASSERT_EQ(client(joinStep).status, 0);
         harness.fill(form);
         harness.controller.startupItem(nullptr);
         ASSERT_TRUE(harness.controller.checkVPND()) << contentsOf(kDaemonLog);

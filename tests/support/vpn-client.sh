@@ -5,6 +5,9 @@
 # other address is ever a target. Every step is bounded in time.
 #
 #   vpn-client.sh NAME join              make NAME and the veth pair
+#   vpn-client.sh NAME join-behind-nat   the same with a home router between them: the client
+#                                        is 192.168.1.10 in NAME, behind namespace NAME-nat,
+#                                        which masquerades it as 192.0.2.10
 #   vpn-client.sh NAME leave             remove them (and whatever the client still runs)
 #   vpn-client.sh NAME reset             end whatever the client still runs
 #   vpn-client.sh NAME ike SECRET        IKEv1 Main and Quick Mode with SECRET (as strongSwan's
@@ -34,6 +37,7 @@ set -euo pipefail
 name=$1
 step=$2
 work=/tmp/vpn-client-$name
+nat=$name-nat
 in_client() { ip netns exec "$name" "$@"; }
 
 join() {
@@ -44,6 +48,34 @@ join() {
     in_client ip link set lo up
     in_client ip addr add 192.0.2.10/24 dev client
     in_client ip link set client up
+    mkdir -p "$work"
+}
+
+join_behind_nat() {
+    ip netns add "$name"
+    ip netns add "$nat"
+    ip link add "v$name" type veth peer name outside netns "$nat"
+    ip addr add 192.0.2.1/24 dev "v$name"
+    ip link set "v$name" up
+    ip -n "$nat" link set lo up
+    ip -n "$nat" addr add 192.0.2.10/24 dev outside
+    ip -n "$nat" link set outside up
+    ip -n "$nat" link add inside type veth peer name client netns "$name"
+    ip -n "$nat" addr add 192.168.1.1/24 dev inside
+    ip -n "$nat" link set inside up
+    in_client ip link set lo up
+    in_client ip addr add 192.168.1.10/24 dev client
+    in_client ip link set client up
+    in_client ip route add default via 192.168.1.1
+    ip netns exec "$nat" sysctl -qw net.ipv4.ip_forward=1
+    ip netns exec "$nat" nft -f - <<'RULES'
+table ip home-router {
+    chain postrouting {
+        type nat hook postrouting priority srcnat;
+        oifname "outside" masquerade
+    }
+}
+RULES
     mkdir -p "$work"
 }
 
@@ -58,6 +90,7 @@ reset() {
 leave() {
     reset
     ip netns delete "$name" 2>/dev/null || true
+    ip netns delete "$nat" 2>/dev/null || true
     rm -rf "$work"
 }
 
@@ -165,12 +198,12 @@ logfile $work/pppd.log
 OPTIONS
 }
 
-# Waits up to 60 s for the client's PPP interface to have its address: 0 once it has, 1 when the
-# client's pppd has ended without it.
+# Waits up to 60 s for a new PPP interface of the client's to have its address: 0 once one has,
+# 1 when the client's pppd has ended without it.
 await_ppp() {
     local deadline=$((SECONDS + 60))
     while ((SECONDS < deadline)); do
-        [[ -n $(address) ]] && return 0
+        (($(address | wc -l) > links_before)) && return 0
         [[ -e $work/pppd.ended ]] && return 1
         grep -qs "Connection terminated" "$work/pppd.log" && return 1
         sleep 0.1
@@ -178,8 +211,9 @@ await_ppp() {
     return 1
 }
 
-# Forgets a previous attempt's logs.
+# Forgets a previous attempt's logs, and counts the links already up.
 fresh_attempt() {
+    links_before=$(address | wc -l)
     rm -f "$work/pppd.ended" "$work/pppd.log" "$work/xl2tpd.log" "$work/etc-ppp/resolv.conf"
 }
 
@@ -272,6 +306,7 @@ esp_bytes() {
 }
 
 case $step in
+join-behind-nat) join_behind_nat ;;
 join | leave | reset | l2tp | pptp | address | dns | hangup) "$step" ;;
 ike) ike "$3" ;;
 l2tp-ipsec) l2tp_ipsec "$3" "$4" "$5" ;;
