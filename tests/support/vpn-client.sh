@@ -228,7 +228,7 @@ hangup() {
     local pids
     pids=$(client_pppd_pids)
     [[ -n $pids ]] || return 1
-    kill -TERM $pids
+    xargs kill -TERM <<<"$pids"
     local deadline=$((SECONDS + 20))
     while ((SECONDS < deadline)); do
         [[ -z $(client_pppd_pids) ]] && return 0
