@@ -4,6 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QMainWindow>
+#include <QTableWidget>
+#include <QTest>
+
 #include <chrono>
 #include <regex>
 #include <string>
@@ -11,8 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/serverlog/qt/ServerLogWindow.h"
 #include "machine/vpnd/ListeningPorts.h"
 #include "tests/machine/ShellRun.h"
+#include "tests/support/AccessibleControl.h"
 #include "tests/support/ServedVpn.h"
 
 namespace {
@@ -47,6 +53,21 @@ bool logSoonHolds(const std::regex& line, std::chrono::seconds patience = 30s) {
 std::string trimmed(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     return text;
+}
+
+// The rows of the Server Log window's table of the sessions on now, each as its cells' texts.
+std::vector<std::string> sessionsOnNow(const serverlog::ServerLogWindow& window) {
+    const auto& table = testsupport::accessibleControl<QTableWidget>(window, "Sessions on now");
+    std::vector<std::string> rows;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        std::string cells;
+        for (int column = 0; column < table.columnCount(); ++column) {
+            if (const auto* item = table.item(row, column))
+                cells += item->text().toStdString() + " ";
+        }
+        rows.push_back(cells);
+    }
+    return rows;
 }
 
 // What the server may change on the machine while it serves, and must give back at its stop.
@@ -126,6 +147,9 @@ class VpnClientBehindANat : public VpnClientsOnAFullKernel {
 };
 
 TEST_F(VpnClientsOnAFullKernel, L2tpIpsecClientGetsItsAddressAndDnsAndPingsThroughEsp) {
+    QMainWindow mainWindow;
+    auto* logWindow = new serverlog::ServerLogWindow(mainWindow);
+    logWindow->show();
     const auto connected = connectL2tp();
     ASSERT_EQ(connected.status, 0) << connected.output << contentsOf(kDaemonLog);
     EXPECT_THAT(connected.output, AllOf(HasSubstr("IKE_SA server[1] established"),
@@ -137,6 +161,13 @@ TEST_F(VpnClientsOnAFullKernel, L2tpIpsecClientGetsItsAddressAndDnsAndPingsThrou
     EXPECT_EQ(client("dns").output, "nameserver 10.0.8.1\nnameserver 10.0.8.2\n");
     EXPECT_TRUE(logSoonHolds(sessionLine("up", "L2TP", kFirstL2tpAddress)))
         << contentsOf(kDaemonLog);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto rows = sessionsOnNow(*logWindow);
+            return rows.size() == 1 &&
+                   rows[0].find(std::string(kFirstL2tpAddress) + " ") != std::string::npos;
+        },
+        30000));
 
     // Three pings of 84 bytes each way went through ESP, not around it.
     const long before = espBytes();
@@ -147,6 +178,7 @@ TEST_F(VpnClientsOnAFullKernel, L2tpIpsecClientGetsItsAddressAndDnsAndPingsThrou
     EXPECT_EQ(client("hangup").status, 0);
     EXPECT_TRUE(logSoonHolds(sessionLine("down", "L2TP", kFirstL2tpAddress)))
         << contentsOf(kDaemonLog);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sessionsOnNow(*logWindow).empty(); }, 30000));
 }
 
 TEST_F(VpnClientsOnAFullKernel, PptpClientGetsMppe128ItsAddressAndDnsAndPings) {
