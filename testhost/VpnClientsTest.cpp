@@ -208,6 +208,7 @@ TEST_F(VpnClientsOnAFullKernel, PptpWithoutMppeWith40BitMppeOrAWrongPasswordIsRe
         const auto connected = connectPptp(attempt.pppdOptions, attempt.password);
         EXPECT_NE(connected.status, 0) << attempt.what << "\n" << connected.output;
         EXPECT_THAT(clientAddress(), IsEmpty()) << attempt.what;
+        client("reset");  // a link wrongly up must not stand in the next attempt's way
     }
     EXPECT_THAT(contentsOf(kDaemonLog), Not(HasSubstr("session up")));
 }
@@ -239,8 +240,8 @@ TEST_F(VpnClientBehindANat, L2tpIpsecClientConnectsThroughNatTraversalAndPings) 
 // daemon or port of the server is left, and the PPTP client, whose control connection ends with
 // the daemons, is dropped.
 TEST_F(VpnClientsOnAFullKernel, StopFromTheWindowEndsEveryDaemonFreesEveryPortAndDropsPptp) {
-    connectBothClients();
-    stopFromTheWindow();
+    ASSERT_NO_FATAL_FAILURE(connectBothClients());
+    ASSERT_NO_FATAL_FAILURE(stopFromTheWindow());
     EXPECT_TRUE(clientSoonWithout(kFirstPptpAddress)) << client("address").output;
     client("reset");  // the client's own charon and xl2tpd
     for (int round = 0; round < 100 && !testsupport::serverDaemonsLeft().empty(); ++round) {
@@ -258,8 +259,8 @@ TEST_F(VpnClientsOnAFullKernel, StopFromTheWindowEndsEveryDaemonFreesEveryPortAn
 // forwarding and the filter as they were before the start. Today a kill -9 leaves all of them.
 TEST_F(VpnClientsOnAFullKernel,
        DISABLED_StopFromTheWindowTellsL2tpClientsAndLeavesNoKeyForwardingOrFilter) {
-    connectBothClients();
-    stopFromTheWindow();
+    ASSERT_NO_FATAL_FAILURE(connectBothClients());
+    ASSERT_NO_FATAL_FAILURE(stopFromTheWindow());
     EXPECT_TRUE(clientSoonWithout(kFirstL2tpAddress)) << client("address").output;
     EXPECT_THAT(machine_test::runShell("ip xfrm state; ip xfrm policy").output, IsEmpty());
     EXPECT_EQ(forwardingAndFilter(), beforeTheStart);
