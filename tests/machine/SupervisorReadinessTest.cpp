@@ -15,6 +15,7 @@ namespace machine_test {
 namespace {
 
 using testing::AllOf;
+using testing::ContainsRegex;
 using testing::HasSubstr;
 
 class SupervisorReadinessTest : public testing::Test {
@@ -55,8 +56,10 @@ TEST_F(SupervisorReadinessTest, AChildNeverReadyEndsTheWaitAtTheLimitAndIsNamed)
     startChildReadyAfter("prompt", "0");
     startChildReadyAfter("never", "");
     EXPECT_FALSE(supervisor.waitUntilReady(2000, [] {}));
-    EXPECT_THAT(logged(), AllOf(HasSubstr("]: waiting for prompt, never to become ready\n"),
-                                HasSubstr("]: never did not become ready\n")));
+    // The prompt child may be ready at the first look already.
+    EXPECT_THAT(logged(),
+                AllOf(ContainsRegex("\\]: waiting for (prompt, )?never to become ready\n"),
+                      HasSubstr("]: never did not become ready\n")));
     EXPECT_THAT(logged(), testing::Not(HasSubstr("prompt did not become ready")));
 }
 
