@@ -236,6 +236,21 @@ TEST_F(VpnClientBehindANat, L2tpIpsecClientConnectsThroughNatTraversalAndPings) 
     EXPECT_GE(espBytes() - before, 2 * 3 * 84);
 }
 
+// A household's laptop and phone behind one router, both online at once. Today both get their
+// SAs and their calls, then neither carries traffic: both transport-mode SAs have the same
+// selectors (the router's address, udp/1701), and xl2tpd sees one peer.
+TEST_F(VpnClientBehindANat, DISABLED_TwoL2tpIpsecClientsBehindOneNatBothCarryTraffic) {
+    const std::string phone = network() + "b";
+    ASSERT_EQ(connectL2tp().status, 0);
+    ASSERT_EQ(clientIn(phone, "join-behind-nat-of", {network()}).status, 0);
+    const auto second =
+        clientIn(phone, "l2tp-ipsec", {hexadecimal(kSecret), kUser, kPassword}, 150s);
+    EXPECT_EQ(second.status, 0) << second.output << contentsOf(kDaemonLog);
+    EXPECT_EQ(clientIn(phone, "ping", {kServerEnd}).status, 0);
+    EXPECT_EQ(client("ping", {kServerEnd}).status, 0) << contentsOf(kDaemonLog);
+    clientIn(phone, "leave");
+}
+
 // The window's Stop (a kill -9 of the daemon) with an L2TP/IPSec and a PPTP client online: no
 // daemon or port of the server is left, and the PPTP client, whose control connection ends with
 // the daemons, is dropped.

@@ -86,7 +86,15 @@ class ServedVpnTest : public testing::Test {
     static machine_test::ShellRun client(const std::string& step,
                                          const std::vector<std::string>& arguments = {},
                                          std::chrono::seconds patience = std::chrono::seconds(30)) {
-        std::string line = exec::shellQuote(VPN_CLIENT) + " " + network() + " " + step;
+        return clientIn(network(), step, arguments, patience);
+    }
+
+    // The same for the client in namespace `name`, for tests with more than one client.
+    static machine_test::ShellRun clientIn(
+        const std::string& name, const std::string& step,
+        const std::vector<std::string>& arguments = {},
+        std::chrono::seconds patience = std::chrono::seconds(30)) {
+        std::string line = exec::shellQuote(VPN_CLIENT) + " " + name + " " + step;
         for (const std::string& argument : arguments) line += " " + exec::shellQuote(argument);
         return machine_test::runShell(line + " 2>&1", patience);
     }

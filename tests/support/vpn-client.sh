@@ -8,6 +8,8 @@
 #   vpn-client.sh NAME join-behind-nat   the same with a home router between them: the client
 #                                        is 192.168.1.10 in NAME, behind namespace NAME-nat,
 #                                        which masquerades it as 192.0.2.10
+#   vpn-client.sh NAME join-behind-nat-of OTHER
+#                                        a second client behind OTHER's router: 192.168.2.10
 #   vpn-client.sh NAME leave             remove them (and whatever the client still runs)
 #   vpn-client.sh NAME reset             end whatever the client still runs
 #   vpn-client.sh NAME ike SECRET        IKEv1 Main and Quick Mode with SECRET (as strongSwan's
@@ -76,6 +78,19 @@ table ip home-router {
     }
 }
 RULES
+    mkdir -p "$work"
+}
+
+join_behind_nat_of() {
+    local router=$1-nat
+    ip netns add "$name"
+    ip -n "$router" link add "i$name" type veth peer name client netns "$name"
+    ip -n "$router" addr add 192.168.2.1/24 dev "i$name"
+    ip -n "$router" link set "i$name" up
+    in_client ip link set lo up
+    in_client ip addr add 192.168.2.10/24 dev client
+    in_client ip link set client up
+    in_client ip route add default via 192.168.2.1
     mkdir -p "$work"
 }
 
@@ -307,6 +322,7 @@ esp_bytes() {
 
 case $step in
 join-behind-nat) join_behind_nat ;;
+join-behind-nat-of) join_behind_nat_of "$3" ;;
 join | leave | reset | l2tp | pptp | address | dns | hangup) "$step" ;;
 ike) ike "$3" ;;
 l2tp-ipsec) l2tp_ipsec "$3" "$4" "$5" ;;
