@@ -34,7 +34,9 @@ namespace vpnd {
 
 namespace {
 
-constexpr int kReadyTimeoutMilliseconds = 20000;
+// How long the daemons may take to become ready, counted again each time one more is: a cold start
+// on a slow machine (charon reading its plugins) is slow, not failed.
+constexpr int kReadyPatienceMilliseconds = 60000;
 constexpr int kPortFreeingRounds = 100;
 constexpr useconds_t kPortFreeingPauseMicroseconds = 20000;
 constexpr const char* kNamedConf = "/usr/local/vpndns/etc/named.conf";
@@ -285,7 +287,7 @@ int serveVpn(const Served& served, const std::string& runtimeFolder, const std::
         const auto probeKernel = [&log, &plans] {
             warnOfMissingKernelSupport(log, servesL2tp(plans));
         };
-        if (supervisor.waitUntilReady(kReadyTimeoutMilliseconds, probeKernel)) {
+        if (supervisor.waitUntilReady(kReadyPatienceMilliseconds, probeKernel)) {
             log.line("running");
             readiness.announce();
             status = supervisor.serveUntilStopped() ? 0 : EX_SOFTWARE;

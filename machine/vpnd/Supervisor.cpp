@@ -13,6 +13,8 @@ namespace {
 constexpr int kStopGraceMilliseconds = 3000;
 // How often readiness is looked at while the children start.
 constexpr int kReadinessPollMilliseconds = 5;
+// How often the log says which children are still awaited.
+constexpr int kWaitingReportMilliseconds = 10000;
 
 }  // namespace
 
@@ -35,22 +37,49 @@ void Supervisor::readWatched() {
     for (Watched& watched : watched_) watched.lines.readFrom(watched.fd);
 }
 
-bool Supervisor::waitUntilReady(int timeoutMilliseconds, const std::function<void()>& meanwhile) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+bool Supervisor::waitUntilReady(int patienceMilliseconds, const std::function<void()>& meanwhile) {
+    using Clock = std::chrono::steady_clock;
+    const auto patience = std::chrono::milliseconds(patienceMilliseconds);
     // The first look starts the checks that run in the background; `meanwhile` overlaps them.
     everyChildReady();
+    std::size_t ready = readyCount();
     meanwhile();
+    if (ready < children_.size()) log_.line("waiting for " + notReadyNames() + " to become ready");
+    auto deadline = Clock::now() + patience;
+    auto nextReport = Clock::now() + std::chrono::milliseconds(kWaitingReportMilliseconds);
     while (!everyChildReady()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
+        const auto now = Clock::now();
+        if (readyCount() > ready) {
+            ready = readyCount();
+            deadline = now + patience;
+        }
+        if (now >= deadline) {
             for (const Child& child : children_) {
                 if (!child.isReady) log_.line(child.process->name() + " did not become ready");
             }
             return false;
         }
+        if (now >= nextReport) {
+            log_.line("still waiting for " + notReadyNames() + " to become ready");
+            nextReport = now + std::chrono::milliseconds(kWaitingReportMilliseconds);
+        }
         if (!pollOnce(kReadinessPollMilliseconds)) return false;
     }
     return true;
+}
+
+std::size_t Supervisor::readyCount() const {
+    std::size_t count = 0;
+    for (const Child& child : children_) count += child.isReady ? 1 : 0;
+    return count;
+}
+
+std::string Supervisor::notReadyNames() const {
+    std::string names;
+    for (const Child& child : children_) {
+        if (!child.isReady) names += (names.empty() ? "" : ", ") + child.process->name();
+    }
+    return names;
 }
 
 bool Supervisor::serveUntilStopped() {

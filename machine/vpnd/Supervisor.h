@@ -35,9 +35,11 @@ class Supervisor {
     void readWatched();
 
     // Runs the loop until every child is ready (true), or one ends, a stop signal comes or
-    // `timeoutMilliseconds` pass (false; the log says which). `meanwhile` runs once, after the
-    // first look at readiness, so that it overlaps with the checks that look in the background.
-    bool waitUntilReady(int timeoutMilliseconds, const std::function<void()>& meanwhile);
+    // `patienceMilliseconds` pass without one more child becoming ready (false; the log says
+    // which, and says from the start and then now and then which children it waits for).
+    // `meanwhile` runs once, after the first look at readiness, so that it overlaps with the
+    // checks that look in the background.
+    bool waitUntilReady(int patienceMilliseconds, const std::function<void()>& meanwhile);
     // Runs the loop until a child ends (false) or a stop signal comes (true).
     bool serveUntilStopped();
 
@@ -60,6 +62,8 @@ class Supervisor {
     // false once a child ended or a stop signal came.
     bool pollOnce(int timeoutMilliseconds);
     bool everyChildReady();
+    std::size_t readyCount() const;
+    std::string notReadyNames() const;
 
     const DaemonLog& log_;
     const DaemonSignals& signals_;

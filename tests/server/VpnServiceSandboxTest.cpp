@@ -14,14 +14,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "exec/ShellQuote.h"
-#include "exec/auth/RecordingAuthorization.h"
-#include "foundation/FileContents.h"
 #include "machine/vpnd/ListeningPorts.h"
 #include "tests/machine/ShellRun.h"
-#include "tests/support/ControllerHarness.h"
-#include "tests/support/RunningForReal.h"
-#include "tests/support/SandboxMachine.h"
+#include "tests/support/ScopedEnvironmentVariable.h"
+#include "tests/support/ServedVpn.h"
 
 namespace {
 
@@ -29,26 +25,14 @@ using machine_test::runShell;
 using testing::AllOf;
 using testing::HasSubstr;
 using testing::Not;
+using testsupport::hexadecimal;
+using testsupport::kDaemonLog;
 
-constexpr const char* kDaemonLog = "/var/log/ppp/vpnd.log";
 constexpr const char* kRecords = "/tmp/pppd-records";
 // Quotes, blanks, a hash, a backslash and non-ASCII: it must reach charon as typed.
 const std::string kSecret = "sh4red \"se#cret\" \\ \xc3\xbc";
 
-std::string hexadecimal(const std::string& bytes) {
-    std::ostringstream text;
-    text << "0x" << std::hex;
-    for (const char byte : bytes) {
-        text.width(2);
-        text.fill('0');
-        text << static_cast<int>(static_cast<unsigned char>(byte));
-    }
-    return text.str();
-}
-
-std::string contents(const std::string& path) {
-    return foundation::contentsOfFile(path).value_or("");
-}
+std::string contents(const std::string& path) { return testsupport::contentsOf(path); }
 
 // When this test case's process began (each case runs in a machine and a process of its own).
 const std::filesystem::file_time_type kCaseStart = std::filesystem::file_time_type::clock::now();
@@ -76,45 +60,15 @@ std::vector<std::string> filesHolding(const std::string& folder, const std::stri
     return found;
 }
 
-// Names the processes of this machine whose command name is one of the server's daemons.
-std::vector<std::string> serverDaemonsLeft() {
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::string command = contents(entry.path() / "comm");
-        if (!command.empty()) command.pop_back();
-        for (const char* daemon : {"charon", "xl2tpd", "pptpd", "pptpctrl", "pppd", "named"}) {
-            if (command == daemon) left.push_back(command + " " + name);
-        }
-    }
-    return left;
-}
-
-class VpnServiceInSandbox : public testing::Test {
+class VpnServiceInSandbox : public testsupport::ServedVpnTest {
   protected:
-    VpnServiceInSandbox() : harness(authorization, QUILLON_BUNDLE_CONTENTS) {
-        authorization.setResponder(testsupport::runningForReal());
-        harness.createAuthorization();
-    }
-
     void SetUp() override {
         ASSERT_TRUE(testsupport::insideSandboxMachine());
         installPppdRecorder();
-        ASSERT_EQ(client("join").status, 0);
         auto form = testsupport::validSettingsForm();
         form.sharedSecret = kSecret;
         form.secondaryDNS = "10.0.8.2";
-        harness.fill(form);
-        harness.controller.startupItem(nullptr);
-        ASSERT_TRUE(harness.controller.checkVPND()) << contents(kDaemonLog);
-        ASSERT_THAT(contents(kDaemonLog), HasSubstr("]: running\n"));
-    }
-
-    ~VpnServiceInSandbox() override {
-        if (!testsupport::insideSandboxMachine()) return;
-        client("leave");
-        runShell("pkill -x vpnd");
+        serve(form);
     }
 
     // pppd stands replaced in this machine (its files are the machine's own) by a recorder of
@@ -137,15 +91,6 @@ class VpnServiceInSandbox : public testing::Test {
         ::chmod("/usr/sbin/pppd", 0755);
     }
 
-    static machine_test::ShellRun client(const std::string& step,
-                                         const std::vector<std::string>& more = {}) {
-        std::string line = exec::shellQuote(VPN_CLIENT) + " " + network() + " " + step;
-        for (const std::string& argument : more) line += " " + exec::shellQuote(argument);
-        return runShell(line + " 2>&1", std::chrono::seconds(30));
-    }
-
-    static std::string network() { return "qc" + std::to_string(::getpid()); }
-
     // The records of the server's pppd: those given one of its options files.
     static std::vector<std::string> serverPppdRecords(const std::string& service) {
         std::vector<std::string> records;
@@ -165,9 +110,6 @@ class VpnServiceInSandbox : public testing::Test {
         }
         return records;
     }
-
-    exec::RecordingAuthorization authorization;
-    testsupport::ControllerHarness harness;
 };
 
 TEST_F(VpnServiceInSandbox, IkeWithTheFormsSecretCompletesMainAndQuickModeForL2tpInTransportMode) {
@@ -205,6 +147,54 @@ TEST_F(VpnServiceInSandbox, AFloodOfUnauthenticatedIkePacketsLeavesABoundedTrace
         ++charonLines;
     }
     EXPECT_LT(charonLines, kPackets / 6);
+}
+
+// What each common client offers for L2TP over IPSec (Main Mode, then Quick Mode), in its own
+// order, and what the server must choose: the strongest set both sides have.
+struct ClientOffer {
+    const char* client;
+    const char* ike;
+    const char* esp;
+    const char* chosenIke;
+    const char* chosenEsp;
+};
+
+const ClientOffer kClientOffers[] = {
+    {"macOS and iOS",
+     "aes256-sha256-modp2048,aes256-sha1-modp2048,aes128-sha256-modp2048,aes128-sha1-modp2048,"
+     "aes256-sha256-modp1024,aes256-sha1-modp1024,aes128-sha1-modp1024,3des-sha1-modp1024",
+     "aes256-sha1,aes128-sha1,3des-sha1",
+     "AES_CBC_256/HMAC_SHA2_256_128/PRF_HMAC_SHA2_256/MODP_2048", "AES_CBC_256/HMAC_SHA1_96"},
+    {"older OS X", "3des-sha1-modp1024", "3des-sha1",
+     "3DES_CBC/HMAC_SHA1_96/PRF_HMAC_SHA1/MODP_1024", "3DES_CBC/HMAC_SHA1_96"},
+    {"Windows 10 and 11",
+     "aes256-sha1-ecp384,aes128-sha1-ecp256,aes256-sha1-modp2048,aes128-sha1-modp2048,"
+     "3des-sha1-modp2048,3des-sha1-modp1024",
+     "aes256-sha1,aes128-sha1,3des-sha1", "AES_CBC_256/HMAC_SHA1_96/PRF_HMAC_SHA1/MODP_2048",
+     "AES_CBC_256/HMAC_SHA1_96"},
+    {"Windows 7", "aes256-sha1-modp1024", "aes256-sha1",
+     "AES_CBC_256/HMAC_SHA1_96/PRF_HMAC_SHA1/MODP_1024", "AES_CBC_256/HMAC_SHA1_96"},
+    {"Android", "aes256-sha1-modp1024,aes128-sha1-modp1024,3des-sha1-modp1024",
+     "aes256-sha1,aes128-sha1,3des-sha1", "AES_CBC_256/HMAC_SHA1_96/PRF_HMAC_SHA1/MODP_1024",
+     "AES_CBC_256/HMAC_SHA1_96"},
+    {"AES-128, SHA-1 and MODP-2048 alone", "aes128-sha1-modp2048", "aes128-sha1",
+     "AES_CBC_128/HMAC_SHA1_96/PRF_HMAC_SHA1/MODP_2048", "AES_CBC_128/HMAC_SHA1_96"},
+    {"SHA-256 in Quick Mode", "aes256-sha256-modp2048", "aes256-sha256,aes256-sha1",
+     "AES_CBC_256/HMAC_SHA2_256_128/PRF_HMAC_SHA2_256/MODP_2048", "AES_CBC_256/HMAC_SHA2_256_128"},
+};
+
+TEST_F(VpnServiceInSandbox, EachCommonClientsOfferIsAcceptedWithTheStrongestSetBothHave) {
+    for (const ClientOffer& offer : kClientOffers) {
+        client("reset");
+        const testsupport::ScopedEnvironmentVariable ike("IKE_PROPOSALS", offer.ike);
+        const testsupport::ScopedEnvironmentVariable esp("ESP_PROPOSALS", offer.esp);
+        const std::string log = client("ike", {hexadecimal(kSecret)}).output;
+        EXPECT_THAT(log, HasSubstr("IKE_SA server[1] established")) << offer.client;
+        EXPECT_THAT(log, HasSubstr(std::string("selected proposal: IKE:") + offer.chosenIke))
+            << offer.client;
+        EXPECT_THAT(log, HasSubstr(std::string("selected proposal: ESP:") + offer.chosenEsp + "/"))
+            << offer.client;
+    }
 }
 
 TEST_F(VpnServiceInSandbox, IkeWithAWrongSecretIsRefused) {
@@ -381,8 +371,9 @@ TEST_F(VpnServiceInSandbox, TheApplicationsStopLeavesNoDaemonNoPortAndNoSecret) 
     ASSERT_FALSE(harness.controller.checkVPND());
 
     // The children end with the daemon; give the kernel its moment to reap them.
-    for (int round = 0; round < 100 && !serverDaemonsLeft().empty(); ++round) ::usleep(20000);
-    EXPECT_THAT(serverDaemonsLeft(), testing::IsEmpty());
+    for (int round = 0; round < 100 && !testsupport::serverDaemonsLeft().empty(); ++round)
+        ::usleep(20000);
+    EXPECT_THAT(testsupport::serverDaemonsLeft(), testing::IsEmpty());
     EXPECT_FALSE(vpnd::isPortTaken(vpnd::Transport::udp, 500));
     EXPECT_FALSE(vpnd::isPortTaken(vpnd::Transport::udp, 4500));
     EXPECT_FALSE(vpnd::isPortTaken(vpnd::Transport::udp, 1701));
