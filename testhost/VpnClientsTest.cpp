@@ -195,6 +195,49 @@ TEST_F(VpnClientsOnAFullKernel, PptpClientGetsMppe128ItsAddressAndDnsAndPings) {
     EXPECT_EQ(ping.status, 0) << ping.output;
 }
 
+// IKEv2 beside L2TP, from the same form, tunnel mode: a client of the shared secret and one of
+// the account (EAP-MSCHAPv2, the server's certificate checked against the machine's authority),
+// each given an address of IKEv2's block and the DNS servers, pinging the server through ESP, with
+// its session lines. The server's replies to a virtual address follow its default route (its
+// LAN's gateway on a real network) into the tunnel.
+TEST_F(VpnClientsOnAFullKernel, Ikev2ClientsOfTheSecretAndOfTheAccountPingThroughEsp) {
+    ASSERT_EQ(machine_test::runShell("ip route add default via 192.0.2.10").status, 0);
+    const struct {
+        std::vector<std::string> client;
+        std::string account;
+    } kClients[] = {
+        {{"psk", hexadecimal(kSecret)}, "shared secret"},
+        {{"eap", kUser, hexadecimal(kPassword), "/var/lib/vpnd/ca.pem"}, kUser},
+    };
+    for (const auto& ikev2 : kClients) {
+        const auto connected = client("ikev2", ikev2.client);
+        EXPECT_THAT(connected.output, AllOf(HasSubstr("IKE_SA server[1] established"),
+                                            HasSubstr("CHILD_SA net{1} established")))
+            << contentsOf(kDaemonLog);
+        // IKEv2's block is 10.0.8.18 to 10.0.8.20.
+        std::smatch given;
+        ASSERT_TRUE(
+            std::regex_search(connected.output, given,
+                              std::regex("installing new virtual IP (10\\.0\\.8\\.(18|19|20))")))
+            << connected.output;
+        const std::string address = given[1];
+        EXPECT_THAT(client("ikev2-dns").output,
+                    AllOf(HasSubstr("nameserver 10.0.8.1"), HasSubstr("nameserver 10.0.8.2")));
+        EXPECT_TRUE(
+            logSoonHolds(std::regex("\\]: session up: interface=ikev2-[0-9]+ service=IKEv2 "
+                                    "client=192\\.0\\.2\\.10 address=" +
+                                    std::regex_replace(address, std::regex("\\."), "\\.") +
+                                    " account=\"" + ikev2.account + "\"\n")))
+            << contentsOf(kDaemonLog);
+
+        const long before = espBytes();
+        const auto ping = client("ping", {"192.0.2.1", address});
+        EXPECT_EQ(ping.status, 0) << ping.output;
+        EXPECT_GE(espBytes() - before, 2 * 3 * 84);
+        client("reset");
+    }
+}
+
 // Each attempt is refused: no link, no address, no session.
 TEST_F(VpnClientsOnAFullKernel, PptpWithoutMppeWith40BitMppeOrAWrongPasswordIsRefused) {
     const struct {

@@ -46,7 +46,10 @@
 #   vpn-client.sh NAME hangup            ends the client's PPP link as its user would (SIGTERM)
 #   vpn-client.sh NAME address           the client's PPP address
 #   vpn-client.sh NAME dns               the DNS servers the client's pppd was given
-#   vpn-client.sh NAME ping ADDRESS      three pings through the link
+#   vpn-client.sh NAME ping ADDRESS [SOURCE]
+#                                        three pings through the link (from SOURCE, an IKEv2
+#                                        client's virtual address)
+#   vpn-client.sh NAME ikev2-dns         the DNS servers the client's IKEv2 charon was given
 #   vpn-client.sh NAME esp-bytes         the bytes the client's ESP SAs have carried, in all
 #   vpn-client.sh NAME esp-states        the client's ESP SAs (ip xfrm state)
 # IKE_PROPOSALS and ESP_PROPOSALS choose what the client's charon offers (strongSwan's form);
@@ -508,9 +511,10 @@ address() {
 }
 
 dns() { cat "$work/etc-ppp/resolv.conf" 2>/dev/null || true; }
+ikev2_dns() { cat "$work/resolv.conf" 2>/dev/null || true; }
 
 ping_through() {
-    in_client ping -c 3 -i 0.3 -W 3 "$1"
+    in_client ping -c 3 -i 0.3 -W 3 ${2:+-I "$2"} "$1"
 }
 
 esp_states() { in_client ip -s xfrm state; }
@@ -532,7 +536,8 @@ udp-receive) udp_receive ;;
 hold-pptp) hold_pptp "$3" ;;
 l2tp-ipsec) l2tp_ipsec "$3" "$4" "$5" ;;
 pptp-ppp) pptp_ppp "${@:3}" ;;
-ping) ping_through "$3" ;;
+ping) ping_through "$3" "${4:-}" ;;
+ikev2-dns) ikev2_dns ;;
 esp-bytes) esp_bytes ;;
 esp-states) esp_states ;;
 *) exit 2 ;;
