@@ -38,10 +38,17 @@ std::string addLine(const ClientConnection& connection, std::string_view secretW
            " -AuthenticationMethod MSChapv2 -EncryptionLevel Required -Force -RememberCredential";
 }
 
-std::string replaceLine(const ClientConnection& connection, std::string_view secretWord) {
+std::string removeLine(const ClientConnection& connection) {
     return "Remove-VpnConnection -Name " + powerShellQuoted(connection.name) +
-           " -Force -ErrorAction SilentlyContinue; " + addLine(connection, secretWord);
+           " -Force -ErrorAction SilentlyContinue; ";
 }
+
+std::string replaceLine(const ClientConnection& connection, std::string_view secretWord) {
+    return removeLine(connection) + addLine(connection, secretWord);
+}
+
+// Expanded by PowerShell in argument mode; the name holds no blank.
+constexpr const char* kAuthorityFile = "$env:TEMP\\vpn-quillon-authority.cer";
 
 }  // namespace
 
@@ -51,6 +58,24 @@ std::string addVpnConnectionLine(const ClientConnection& connection) {
 
 std::string replaceVpnConnectionLine(const ClientConnection& connection) {
     return replaceLine(connection, powerShellQuoted(connection.sharedSecret));
+}
+
+std::string replaceIkev2ConnectionLine(const ClientConnection& connection,
+                                       std::string_view authorityBase64) {
+    // Set-Content writes each string of the list on a line of its own: a PEM file.
+    return std::string("Set-Content -Path ") + kAuthorityFile +
+           " -Value '-----BEGIN CERTIFICATE-----'," + powerShellQuoted(authorityBase64) +
+           ",'-----END CERTIFICATE-----'; Import-Certificate -FilePath " + kAuthorityFile +
+           " -CertStoreLocation Cert:\\LocalMachine\\Root; Remove-Item -Path " + kAuthorityFile +
+           "; " + removeLine(connection) + "Add-VpnConnection -Name " +
+           powerShellQuoted(connection.name) + " -ServerAddress " +
+           powerShellQuoted(connection.serverAddress) +
+           " -TunnelType Ikev2 -AuthenticationMethod Eap -EncryptionLevel Required -Force "
+           "-RememberCredential; Set-VpnConnectionIPsecConfiguration -ConnectionName " +
+           powerShellQuoted(connection.name) +
+           " -AuthenticationTransformConstants GCMAES256 -CipherTransformConstants GCMAES256 "
+           "-EncryptionMethod AES256 -IntegrityCheckMethod SHA384 -DHGroup ECP384 -PfsGroup None "
+           "-Force";
 }
 
 std::string replaceVpnConnectionLineHidingTheSecret(const ClientConnection& connection) {
