@@ -40,9 +40,7 @@ std::vector<ManualField> manualSetupFields(const ClientConnection& connection,
         case ManualSetupType::Ikev2Mschapv2:
             // The phone checks the server's certificate by the server address.
             fields.push_back(value("IPSec identifier", connection.account));
-            fields.push_back(note("IPSec CA certificate",
-                                  "The authority's certificate, installed first from the file "
-                                  "Save Certificate… writes"));
+            fields.push_back(note("IPSec CA certificate", "The one Save Certificate… wrote"));
             fields.push_back(note("IPSec server certificate", "Received from server"));
             fields.push_back(value("Username", connection.account));
             fields.push_back(password);
