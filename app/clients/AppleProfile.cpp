@@ -59,6 +59,8 @@ Dictionary ikev2Dictionary(const ClientConnection& connection, AppleVpnType type
     ikev2.emplace("AuthName", connection.account);
     if (connection.password) ikev2.emplace("AuthPassword", *connection.password);
     ikev2.emplace("ServerCertificateIssuerCommonName", std::string(kAuthorityCommonName));
+    // The server signs with an ECDSA P-384 key; Apple's clients take RSA unless told.
+    ikev2.emplace("CertificateType", "ECDSA384");
     return ikev2;
 }
 

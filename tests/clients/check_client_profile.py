@@ -42,6 +42,7 @@ IKEV2_KEYS = {
     "AuthPassword": (str, False),
     "ServerCertificateIssuerCommonName": (str, False),
     "ServerCertificateCommonName": (str, False),
+    "CertificateType": (str, False),
     "DeadPeerDetectionRate": (str, False),
     "EnablePFS": (int, False),
     "IKESecurityAssociationParameters": (dict, False),
@@ -156,6 +157,8 @@ def check_ikev2(vpn, kind, server, account, password, secret):
     expect("AuthPassword", ikev2.get("AuthPassword"), password)
     expect("ServerCertificateIssuerCommonName", ikev2.get("ServerCertificateIssuerCommonName"),
            "VPN Quillon certificate authority")
+    # The kind of the server's key, which vpnd makes ECDSA P-384.
+    expect("CertificateType", ikev2.get("CertificateType"), "ECDSA384")
 
 
 def check_root(profile, root, authority):
