@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "exec/ShellQuote.h"
 #include "foundation/FileContents.h"
+#include "tests/support/Command.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace clients {
@@ -27,6 +29,36 @@ TEST(ServerAuthority, ReadsTheCertificateAndTheNamesTheServerPublishes) {
     EXPECT_EQ(base64Decoded(*authority.certificateBase64), "MIIB");
     EXPECT_THAT(authority.names, testing::ElementsAre("vpn.example.com", "192.0.2.7"));
     EXPECT_EQ(pemCertificateBase64(pemOfBase64(std::string(100, 'A'))), std::string(100, 'A'));
+}
+
+// The authority as the server makes it, with strongSwan's pki and PEM out: its base64 stands for
+// the same DER that OpenSSL reads from the file.
+TEST(ServerAuthority, ReadsTheCertificateAsPkiWritesIt) {
+    testsupport::TemporaryFolder folder;
+    const std::string key = exec::shellQuote(folder / "ca.key");
+    const std::string pem = folder / "ca.pem";
+    const auto made = testsupport::runCommand(
+        "pki --gen --type ecdsa --size 384 > " + key + " 2>/dev/null && pki --self --ca --in " +
+        key +
+        " --type ecdsa --outform pem --dn 'O=VPN Quillon, CN=VPN Quillon certificate authority' "
+        "> " +
+        exec::shellQuote(pem) + " 2>/dev/null && openssl x509 -in " + exec::shellQuote(pem) +
+        " -outform DER | od -An -v -tx1 | tr -d ' \n'");
+    ASSERT_EQ(made.exitStatus, 0);
+
+    const ServerAuthority authority = readServerAuthority(pem, folder / "names");
+
+    ASSERT_TRUE(authority.certificateBase64.has_value());
+    const auto der = base64Decoded(*authority.certificateBase64);
+    ASSERT_TRUE(der.has_value());
+    std::string hex;
+    for (const char c : *der) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(c));
+        hex += pair;
+    }
+    EXPECT_EQ(hex, made.output);
+    EXPECT_TRUE(authority.names.empty());
 }
 
 TEST(ServerAuthority, IsAbsentUntilTheServerMadeItOrWhenItIsNoCertificate) {
