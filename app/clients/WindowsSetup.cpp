@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "app/clients/ServerAuthority.h"
+
 namespace clients {
 
 namespace {
@@ -62,10 +64,16 @@ std::string replaceVpnConnectionLine(const ClientConnection& connection) {
 
 std::string replaceIkev2ConnectionLine(const ClientConnection& connection,
                                        std::string_view authorityBase64) {
-    // Set-Content writes each string of the list on a line of its own: a PEM file.
-    return std::string("Set-Content -Path ") + kAuthorityFile +
-           " -Value '-----BEGIN CERTIFICATE-----'," + powerShellQuoted(authorityBase64) +
-           ",'-----END CERTIFICATE-----'; Import-Certificate -FilePath " + kAuthorityFile +
+    // Set-Content writes each string of the list on a line of its own: the PEM file, line by line.
+    const std::string pem = pemOfBase64(authorityBase64);
+    std::string lines;
+    for (std::size_t start = 0; start < pem.size();) {
+        const std::size_t end = pem.find('\n', start);
+        lines += (lines.empty() ? "" : ",") + powerShellQuoted(pem.substr(start, end - start));
+        start = end + 1;
+    }
+    return std::string("Set-Content -Path ") + kAuthorityFile + " -Value " + lines +
+           "; Import-Certificate -FilePath " + kAuthorityFile +
            " -CertStoreLocation Cert:\\LocalMachine\\Root; Remove-Item -Path " + kAuthorityFile +
            "; " + removeLine(connection) + "Add-VpnConnection -Name " +
            powerShellQuoted(connection.name) + " -ServerAddress " +

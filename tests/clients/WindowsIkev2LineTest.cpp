@@ -31,11 +31,11 @@ TEST_P(Ikev2Line, InstallsTheAuthorityAndReplacesTheConnectionByName) {
     const std::string file = "$env:TEMP\\vpn-quillon-authority.cer";
     const ReadLine& write = (*statements)[0];
     EXPECT_EQ(write.command, "Set-Content");
-    // Each item on a line of its own: the PEM file, but for the body's line length, which
-    // Windows does not mind.
-    EXPECT_EQ(write.values, (Values{{"-Path", file},
-                                    {"-Value", "-----BEGIN CERTIFICATE-----\n" + kAuthority +
-                                                   "\n-----END CERTIFICATE-----"}}));
+    // Each item on a line of its own: the PEM file, its body in lines of 64.
+    EXPECT_EQ(write.values,
+              (Values{{"-Path", file},
+                      {"-Value", "-----BEGIN CERTIFICATE-----\n" + kAuthority.substr(0, 64) + "\n" +
+                                     kAuthority.substr(64) + "\n-----END CERTIFICATE-----"}}));
     EXPECT_EQ((*statements)[1].command, "Import-Certificate");
     EXPECT_EQ((*statements)[1].values,
               (Values{{"-FilePath", file}, {"-CertStoreLocation", "Cert:\\LocalMachine\\Root"}}));
