@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "app/clients/ServerAuthority.h"
+
 namespace clients {
 
 namespace {
@@ -26,43 +28,108 @@ Dictionary pppDictionary(const ClientConnection& connection) {
     return ppp;
 }
 
-}  // namespace
+// AES-256-GCM with SHA2-384 and group 20 (ECP-384): the first of the server's proposals. Without
+// PFS (EnablePFS left at 0) the child's rekeying needs no group, as the server offers none.
+Dictionary securityAssociation() {
+    return Dictionary{
+        {"EncryptionAlgorithm", "AES-256-GCM"},
+        {"IntegrityAlgorithm", "SHA2-384"},
+        {"DiffieHellmanGroup", 20},
+        {"LifeTimeInMinutes", 1440},
+    };
+}
 
-PlistValue appleConfigurationProfile(const ClientConnection& connection,
-                                     const ProfileIdentity& identity) {
-    const Dictionary vpnPayload{
+Dictionary ikev2Dictionary(const ClientConnection& connection, AppleVpnType type) {
+    Dictionary ikev2{
+        {"RemoteAddress", connection.serverAddress},
+        {"RemoteIdentifier", connection.serverAddress},
+        {"LocalIdentifier", connection.account},
+        {"DeadPeerDetectionRate", "Medium"},
+        {"IKESecurityAssociationParameters", securityAssociation()},
+        {"ChildSecurityAssociationParameters", securityAssociation()},
+    };
+    if (type == AppleVpnType::Ikev2WithSharedSecret) {
+        ikev2.emplace("AuthenticationMethod", "SharedSecret");
+        ikev2.emplace("SharedSecret", connection.sharedSecret);
+        return ikev2;
+    }
+    // EAP alone: the client proves itself by the account, the server by its certificate.
+    ikev2.emplace("AuthenticationMethod", "None");
+    ikev2.emplace("ExtendedAuthEnabled", 1);
+    ikev2.emplace("AuthName", connection.account);
+    if (connection.password) ikev2.emplace("AuthPassword", *connection.password);
+    ikev2.emplace("ServerCertificateIssuerCommonName", std::string(kAuthorityCommonName));
+    // The server signs with an ECDSA P-384 key; Apple's clients take RSA unless told.
+    ikev2.emplace("CertificateType", "ECDSA384");
+    return ikev2;
+}
+
+Dictionary vpnPayload(const ClientConnection& connection, const ProfileIdentity& identity,
+                      AppleVpnType type) {
+    Dictionary payload{
         {"PayloadType", "com.apple.vpn.managed"},
         {"PayloadVersion", 1},
         {"PayloadIdentifier", identity.identifier + ".vpn"},
         {"PayloadUUID", identity.payloadUUID},
         {"PayloadDisplayName", "VPN"},
         {"UserDefinedName", connection.name},
-        {"VPNType", "L2TP"},
-        {"PPP", pppDictionary(connection)},
-        {"IPSec",
-         Dictionary{
-             {"AuthenticationMethod", "SharedSecret"},
-             {"LocalIdentifierType", "KeyID"},
-             {"SharedSecret", PlistValue::Data{connection.sharedSecret}},
-         }},
         {"IPv4", Dictionary{{"OverridePrimary", 1}}},
     };
+    if (type == AppleVpnType::L2tp) {
+        payload.emplace("VPNType", "L2TP");
+        payload.emplace("PPP", pppDictionary(connection));
+        payload.emplace("IPSec", Dictionary{
+                                     {"AuthenticationMethod", "SharedSecret"},
+                                     {"LocalIdentifierType", "KeyID"},
+                                     {"SharedSecret", PlistValue::Data{connection.sharedSecret}},
+                                 });
+    } else {
+        payload.emplace("VPNType", "IKEv2");
+        payload.emplace("IKEv2", ikev2Dictionary(connection, type));
+    }
+    return payload;
+}
+
+Dictionary authorityPayload(const ProfileIdentity& identity, const AppleProfileTrust& trust) {
     return Dictionary{
-        {"PayloadType", "Configuration"},
+        {"PayloadType", "com.apple.security.root"},
         {"PayloadVersion", 1},
-        {"PayloadIdentifier", identity.identifier},
-        {"PayloadUUID", identity.profileUUID},
-        {"PayloadDisplayName", connection.name},
-        {"PayloadContent", PlistValue::Array{vpnPayload}},
+        {"PayloadIdentifier", identity.identifier + ".authority"},
+        {"PayloadUUID", identity.certificateUUID},
+        {"PayloadDisplayName", std::string(kAuthorityCommonName)},
+        {"PayloadCertificateFileName", "VPN Quillon authority.cer"},
+        {"PayloadContent", PlistValue::Data{trust.authorityDer}},
     };
 }
 
-std::string appleProfileProblem(const ClientConnection& connection) {
+}  // namespace
+
+PlistValue appleConfigurationProfile(const ClientConnection& connection,
+                                     const ProfileIdentity& identity, AppleVpnType type,
+                                     const AppleProfileTrust& trust) {
+    PlistValue::Array content{vpnPayload(connection, identity, type)};
+    if (type == AppleVpnType::Ikev2WithAccount) {
+        content.emplace_back(authorityPayload(identity, trust));
+    }
+    return Dictionary{
+        {"PayloadType", "Configuration"},           {"PayloadVersion", 1},
+        {"PayloadIdentifier", identity.identifier}, {"PayloadUUID", identity.profileUUID},
+        {"PayloadDisplayName", connection.name},    {"PayloadContent", content},
+    };
+}
+
+std::string appleProfileProblem(const ClientConnection& connection, AppleVpnType type,
+                                const AppleProfileTrust& trust) {
+    if (type == AppleVpnType::Ikev2WithAccount && trust.authorityDer.empty()) {
+        return kNoAuthorityYet;
+    }
+    // L2TP carries the shared secret as data, IKEv2 as a string.
+    const std::string secretText =
+        type == AppleVpnType::Ikev2WithSharedSecret ? connection.sharedSecret : std::string();
     const std::pair<const char*, std::string> texts[] = {
-        {"connection name", connection.name},
-        {"server address", connection.serverAddress},
-        {"account name", connection.account},
-        {"password", connection.password.value_or("")},
+        {"connection name", connection.name}, {"server address", connection.serverAddress},
+        {"account name", connection.account}, {"password", connection.password.value_or("")},
+        {"shared secret", secretText},
     };
     for (const auto& [what, text] : texts) {
         if (!fitsXml(text)) {
@@ -74,10 +141,11 @@ std::string appleProfileProblem(const ClientConnection& connection) {
 }
 
 bool writeAppleProfile(const ClientConnection& connection, const ProfileIdentity& identity,
-                       const std::string& path) {
-    if (!appleProfileProblem(connection).empty()) return false;
-    return foundation::writePropertyListToFile(appleConfigurationProfile(connection, identity),
-                                               path, foundation::FileAccess::OwnerOnly);
+                       const std::string& path, AppleVpnType type, const AppleProfileTrust& trust) {
+    if (!appleProfileProblem(connection, type, trust).empty()) return false;
+    return foundation::writePropertyListToFile(
+        appleConfigurationProfile(connection, identity, type, trust), path,
+        foundation::FileAccess::OwnerOnly);
 }
 
 }  // namespace clients

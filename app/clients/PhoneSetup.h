@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/clients/AppleProfile.h"
 #include "app/clients/ClientConnection.h"
 #include "app/clients/ManualSetup.h"
 
@@ -13,8 +14,10 @@ namespace clients {
 // fields that stay empty are left out, and so are the secrets unless `withSecrets`.
 std::string androidScanText(const std::vector<ManualField>& fields, bool withSecrets);
 
-// For typing into an iPhone's or iPad's Settings ▸ VPN by hand: the server and the account, never
-// a secret. The profile itself holds the shared secret and installs only from a file.
-std::string appleScanText(const ClientConnection& connection);
+// For typing into an iPhone's or iPad's Settings ▸ VPN by hand: the type, the server (and for
+// IKEv2 its remote ID) and the account, never a secret. The profile itself holds the shared
+// secret and installs only from a file.
+std::string appleScanText(const ClientConnection& connection,
+                          AppleVpnType type = AppleVpnType::L2tp);
 
 }  // namespace clients

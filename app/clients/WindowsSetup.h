@@ -28,6 +28,15 @@ std::string replaceVpnConnectionLine(const ClientConnection& connection);
 std::string replaceVpnConnectionLineHidingTheSecret(const ClientConnection& connection);
 inline constexpr std::string_view kHiddenSecretWord = "<hidden:copy-the-line-or-show-secrets>";
 
+// The IKEv2 connection with EAP-MSCHAPv2, in one line for a PowerShell run as administrator:
+// writes the authority's certificate (`authorityBase64`, the DER in base64) as a PEM file to the
+// temporary folder, imports it as a trusted root of the machine and deletes the file; replaces
+// the connection of the same name; and sets the IPsec proposals to ones the server accepts
+// (IKE: AES-256-CBC, SHA-384, ECP-384; ESP: AES-256-GCM, no PFS). It holds no secret: Windows
+// asks for the account and its password at the first connection, and remembers them.
+std::string replaceIkev2ConnectionLine(const ClientConnection& connection,
+                                       std::string_view authorityBase64);
+
 // Windows sets up no IPSec security association with a server behind NAT until this value is set
 // (run as administrator, then restart).
 inline constexpr std::string_view kNatRegistryLine =

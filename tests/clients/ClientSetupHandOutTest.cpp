@@ -57,6 +57,12 @@ class HandOut : public testing::Test {
         return clienttest::readQrImage(path);
     }
 
+    // L2TP over IPSec, last of each list, in place of IKEv2.
+    void chooseL2tp() {
+        named<QComboBox>("Apple profile type").setCurrentIndex(2);
+        named<QComboBox>("Android VPN type").setCurrentIndex(2);
+    }
+
     std::string adviceText() { return named<QLabel>("Address advice").text().toStdString(); }
 
     testsupport::TemporaryFolder folder;
@@ -129,6 +135,7 @@ TEST_F(HandOut, ShowsNoRunnableLineWithAMaskAndCopiesTheRealOne) {
 
 TEST_F(HandOut, LeavesTheUnusedFieldsEmptyWithANoteAndCopiesEachField) {
     open(kSaved, "203.0.113.5");
+    chooseL2tp();
     for (const char* unused : {"L2TP secret", "IPSec identifier", "Password"}) {
         auto& field = named<QLineEdit>(unused);
         EXPECT_TRUE(field.text().isEmpty()) << unused;
@@ -195,6 +202,7 @@ TEST_F(HandOut, ThePowerShellBoxBreaksNoStatement) {
 // the server and account and never a secret; no code without an address.
 TEST_F(HandOut, TheQrCodesHoldWhatAPhoneTakesAndASecretOnlyWhileShown) {
     open(kSaved, "vpn.example.com");
+    chooseL2tp();
     named<QCheckBox>("Include the password").setChecked(true);
 
     const auto android = scanned("Android QR code");

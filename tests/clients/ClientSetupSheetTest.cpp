@@ -111,6 +111,7 @@ TEST_F(Sheet, HidesTheSecretsUntilAskedAndCopiesTheRealLine) {
 }
 
 TEST_F(Sheet, SavesAnOwnerOnlyProfileWithThePasswordOnlyWhenChosen) {
+    named<QComboBox>("Apple profile type").setCurrentIndex(2);  // L2TP
     testsupport::TemporaryFolder folder;
     const std::string path = folder / "client.mobileconfig";
     ASSERT_TRUE(sheet->saveProfileTo(QString::fromStdString(path)));

@@ -64,6 +64,31 @@ TEST_P(ScanText, HoldsTheFieldsAndTheSecretsOnlyWhenAsked) {
     EXPECT_THAT(apple, Not(HasSubstr("the-password")));
 }
 
+// The IKEv2 types alike: the fields and the server for typing by hand, never a secret unless
+// asked for.
+TEST_P(ScanText, TheIkev2TypesHoldNoSecretUnlessAsked) {
+    ClientConnection connection = GetParam().connection;
+    connection.sharedSecret = "the-shared-secret";
+    if (connection.password) connection.password = "the-password";
+    for (const ManualSetupType type : {ManualSetupType::Ikev2Mschapv2, ManualSetupType::Ikev2Psk}) {
+        const std::string hidden = androidScanText(manualSetupFields(connection, type), false);
+        EXPECT_THAT(hidden, HasSubstr("Type: " + manualSetupTypeName(type) + "\n"));
+        EXPECT_THAT(hidden, HasSubstr("Server address: " + connection.serverAddress + "\n"));
+        EXPECT_THAT(hidden, Not(HasSubstr("the-shared-secret")));
+        EXPECT_THAT(hidden, Not(HasSubstr("the-password")));
+    }
+    EXPECT_THAT(androidScanText(manualSetupFields(connection, ManualSetupType::Ikev2Psk), true),
+                HasSubstr("IPSec pre-shared key: the-shared-secret\n"));
+    for (const AppleVpnType type :
+         {AppleVpnType::Ikev2WithAccount, AppleVpnType::Ikev2WithSharedSecret}) {
+        const std::string apple = appleScanText(connection, type);
+        EXPECT_THAT(apple, HasSubstr("Type: IKEv2\n"));
+        EXPECT_THAT(apple, HasSubstr("Remote ID: " + connection.serverAddress + "\n"));
+        EXPECT_THAT(apple, Not(HasSubstr("the-shared-secret")));
+        EXPECT_THAT(apple, Not(HasSubstr("the-password")));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(PhoneSetup, ScanText, testing::ValuesIn(clienttest::hostileConnections()),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -12,7 +12,8 @@
 namespace clients {
 
 // A command line as PowerShell splits it: the command name, each parameter's name and its one
-// value (a bare word or a single-quoted string), and the switches.
+// value (a bare word, a single-quoted string, or a list of them that commas join, read as its
+// items each on a line), and the switches.
 struct ReadLine {
     std::string command;
     std::map<std::string, std::string> values;
@@ -29,8 +30,8 @@ inline std::size_t singleQuoteAt(const std::string& text, std::size_t at) {
 }
 
 // A single-quoted string from `at` (a quote): inside it, two quotes in a row stand for the second
-// of them, and a lone quote ends it. nullopt when it does not end, or is not followed by a blank
-// or the end of the line.
+// of them, and a lone quote ends it. nullopt when it does not end, or is not followed by a blank,
+// a comma, a semicolon or the end of the line.
 inline std::optional<std::string> readQuoted(const std::string& line, std::size_t& at) {
     at += singleQuoteAt(line, at);
     std::string value;
@@ -43,7 +44,9 @@ inline std::optional<std::string> readQuoted(const std::string& line, std::size_
         const std::size_t next = singleQuoteAt(line, at + quote);
         if (next == 0) {
             at += quote;
-            if (at < line.size() && line[at] != ' ') return std::nullopt;
+            if (at < line.size() && line[at] != ' ' && line[at] != ',' && line[at] != ';') {
+                return std::nullopt;
+            }
             return value;
         }
         value += line.substr(at + quote, next);
@@ -61,7 +64,13 @@ inline std::optional<ReadLine> readPowerShellLine(const std::string& line) {
         if (line[at] == ' ') {
             ++at;
         } else if (singleQuoteAt(line, at) != 0) {
-            const auto value = readQuoted(line, at);
+            auto value = readQuoted(line, at);
+            while (value && at < line.size() && line[at] == ',') {
+                ++at;
+                if (singleQuoteAt(line, at) == 0) return std::nullopt;
+                const auto item = readQuoted(line, at);
+                value = item ? std::optional(*value + "\n" + *item) : std::nullopt;
+            }
             if (!value) return std::nullopt;
             words.push_back(*value);
             quoted.push_back(true);

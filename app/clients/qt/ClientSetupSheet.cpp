@@ -28,8 +28,10 @@
 #include "app/clients/PhoneSetup.h"
 #include "app/clients/QrCode.h"
 #include "app/clients/ServerAddress.h"
+#include "app/clients/StrongSwanProfile.h"
 #include "app/clients/WindowsSetup.h"
 #include "app/clients/qt/QrCodeImage.h"
+#include "foundation/FileContents.h"
 
 namespace clients {
 
@@ -126,13 +128,25 @@ void showQrCode(QLabel& label, const std::string& text, const QString& problem) 
 
 QString uuidText() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
 
-// A file name for the profile that keeps to one folder.
-QString profileFileName(const std::string& name) {
+// A file name from the connection's name that keeps to one folder.
+QString clientFileName(const std::string& name, const char* extension) {
     QString file = qt(name).trimmed();
     file.replace(QChar('/'), QChar('-'));
     file.replace(QChar('\0'), QChar('-'));
     if (file.isEmpty() || file.startsWith(QChar('.'))) file.prepend("VPN");
-    return file + ".mobileconfig";
+    return file + extension;
+}
+
+// The same server and account give the same key, so that a client replaces what it has
+// installed instead of adding a second connection.
+QByteArray clientKey(const ClientConnection& connection) {
+    return QByteArray::fromStdString(connection.serverAddress + '\n' + connection.account);
+}
+
+// What went wrong in a write that failed, from errno.
+QString failureReason(int error) {
+    return error != 0 ? QString::fromLocal8Bit(std::strerror(error))
+                      : QString("the file could not be written");
 }
 
 }  // namespace
@@ -140,9 +154,11 @@ QString profileFileName(const std::string& name) {
 ClientSetupSheet::ClientSetupSheet(QWidget& window, SavedServer saved,
                                    const std::string& defaultAddress,
                                    const std::vector<std::string>& addresses,
-                                   std::string bundleIdentifier, foundation::UserDefaults* defaults)
+                                   std::string bundleIdentifier, foundation::UserDefaults* defaults,
+                                   ServerAuthority authority)
     : QDialog(&window),
       saved_(std::move(saved)),
+      authority_(std::move(authority)),
       bundleIdentifier_(std::move(bundleIdentifier)),
       defaults_(defaults) {
     setObjectName("clientSetupSheet");
@@ -184,7 +200,8 @@ ClientSetupSheet::ClientSetupSheet(QWidget& window, SavedServer saved,
     layout->addWidget(tabs);
 
     QLabel* pptp = plainLabel(
-        "Set clients up with L2TP over IPSec, as here. The PPTP service this server also offers "
+        "Set clients up with IKEv2 or L2TP over IPSec, as here. The PPTP service this server also "
+        "offers "
         "is broken cryptography: anyone who records a session can recover the password and read "
         "the traffic. Apple's systems no longer offer PPTP at all.",
         this);
@@ -204,6 +221,8 @@ ClientSetupSheet::ClientSetupSheet(QWidget& window, SavedServer saved,
     connect(address_, &QComboBox::currentTextChanged, this, [this] { refresh(); });
     connect(showSecrets_, &QCheckBox::toggled, this, [this] { refresh(); });
     connect(includePassword_, &QCheckBox::toggled, this, [this] { refresh(); });
+    connect(appleType_, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
+    connect(androidType_, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
     refresh();
     setMinimumWidth(620);
 }
@@ -239,6 +258,9 @@ QFormLayout* ClientSetupSheet::buildServerForm(const std::string& defaultAddress
     addressAdvice_->setAccessibleName("Address advice");
     // Across both columns: a wrapped label in the field column gets the height of a narrower one.
     form->addRow(addressAdvice_);
+    certificateAdvice_ = plainLabel("", this);
+    certificateAdvice_->setAccessibleName("Certificate advice");
+    form->addRow(certificateAdvice_);
 
     QLabel* account = plainLabel(qt(saved_.account.value_or("(none saved)")), this);
     account->setAccessibleName("Account");
@@ -268,8 +290,16 @@ QWidget* ClientSetupSheet::buildAppleTab() {
     layout->addWidget(plainLabel(
         "Save a configuration profile and open it on the Mac, iPhone or iPad (send it by AirDrop "
         "or mail). Install it in System Settings ▸ Privacy & Security ▸ Profiles on macOS, or in "
-        "Settings ▸ General ▸ VPN & Device Management on iOS and iPadOS.",
+        "Settings ▸ General ▸ VPN & Device Management on iOS and iPadOS. IKEv2 with the account "
+        "installs the server's certificate authority too; L2TP is for systems older than macOS "
+        "10.11 and iOS 9.",
         tab));
+    // In the order of AppleVpnType.
+    appleType_ = new QComboBox(tab);
+    appleType_->setAccessibleName("Apple profile type");
+    appleType_->addItems({"IKEv2 with the account (recommended)", "IKEv2 with the shared secret",
+                          "L2TP over IPSec"});
+    appleType_->setCurrentIndex(authority_.certificateBase64 ? 0 : 1);
     QPushButton* saveProfile = button("Save Profile…", "Save profile", tab);
     connect(saveProfile, &QPushButton::clicked, this, [this] {
         if (const QString problem = handOutProblem(); !problem.isEmpty()) {
@@ -279,6 +309,7 @@ QWidget* ClientSetupSheet::buildAppleTab() {
         chooseProfilePath();
     });
     auto* row = new QHBoxLayout();
+    row->addWidget(appleType_);
     row->addWidget(saveProfile);
     row->addStretch();
     layout->addLayout(row);
@@ -293,8 +324,8 @@ QWidget* ClientSetupSheet::buildAppleTab() {
     scanRow->addWidget(
         noteLabel("No QR code can carry the profile: it holds the shared secret, and iOS "
                   "installs a profile only from a file. This one holds no secret: scan it to "
-                  "type the connection into Settings ▸ VPN ▸ Add VPN Configuration (type "
-                  "L2TP), then type the shared secret by hand.",
+                  "type the connection into Settings ▸ VPN ▸ Add VPN Configuration, then type "
+                  "the shared secret or the password by hand.",
                   tab),
         1);
     appleCode_ = qrCodeLabel("Apple QR code", tab);
@@ -308,10 +339,28 @@ QWidget* ClientSetupSheet::buildWindowsTab() {
     auto* tab = new QWidget(this);
     auto* layout = new QVBoxLayout(tab);
     layout->addWidget(plainLabel(
-        "Copy this line and run it in PowerShell on the Windows machine; it replaces a "
-        "connection of the same name. Windows asks for the account and its password at the "
-        "first connection, and remembers them. While the secrets are hidden, the line on screen "
-        "leaves the shared secret out and does not run: use Copy Line.",
+        "IKEv2 (recommended): run this line in a PowerShell opened as administrator on the "
+        "Windows machine. It carries the server's certificate authority inside and installs it as "
+        "a trusted root, replaces a connection of the same name and sets proposals this server "
+        "accepts. Windows asks for the account and its password at the first connection, and "
+        "remembers them.",
+        tab));
+    ikev2Line_ = commandBox("IKEv2 PowerShell line", 6, QPlainTextEdit::NoWrap, tab);
+    layout->addWidget(ikev2Line_);
+    copyIkev2Line_ = button("Copy IKEv2 Line", "Copy IKEv2 PowerShell line", tab);
+    connect(copyIkev2Line_, &QPushButton::clicked, this, [this] {
+        copy("the IKEv2 PowerShell line",
+             replaceIkev2ConnectionLine(connection(), authority_.certificateBase64.value_or("")));
+    });
+    auto* ikev2Row = new QHBoxLayout();
+    ikev2Row->addWidget(copyIkev2Line_);
+    ikev2Row->addStretch();
+    layout->addLayout(ikev2Row);
+
+    layout->addWidget(plainLabel(
+        "L2TP over IPSec: copy this line and run it in PowerShell; it replaces a connection of "
+        "the same name. While the secrets are hidden, the line on screen leaves the shared "
+        "secret out and does not run: use Copy Line.",
         tab));
     powerShellLine_ = commandBox("PowerShell line", 2, QPlainTextEdit::NoWrap, tab);
     layout->addWidget(powerShellLine_);
@@ -345,8 +394,21 @@ QWidget* ClientSetupSheet::buildManualTab() {
     auto* tab = new QWidget(this);
     auto* layout = new QVBoxLayout(tab);
     layout->addWidget(plainLabel(
-        "Add a VPN in the system's network settings and fill in these fields, in this order.",
+        "Add a VPN in the system's network settings and fill in these fields, in this order. "
+        "For IKEv2/IPSec MSCHAPv2, first install the server's certificate authority on the phone "
+        "from the file Save Certificate… writes (Settings ▸ Security ▸ Encryption & credentials "
+        "▸ Install a certificate ▸ CA certificate).",
         tab));
+    // In the order of ManualSetupType.
+    androidType_ = new QComboBox(tab);
+    androidType_->setAccessibleName("Android VPN type");
+    androidType_->addItems({"IKEv2/IPSec MSCHAPv2 (recommended)", "IKEv2/IPSec PSK",
+                            "L2TP/IPSec PSK (Android 11 and older)"});
+    androidType_->setCurrentIndex(authority_.certificateBase64 ? 0 : 1);
+    auto* typeRow = new QHBoxLayout();
+    typeRow->addWidget(androidType_);
+    typeRow->addStretch();
+    layout->addLayout(typeRow);
     manualFields_ = new QFormLayout();
     manualFields_->setLabelAlignment(Qt::AlignRight);
     auto* fieldsRow = new QHBoxLayout();
@@ -359,6 +421,28 @@ QWidget* ClientSetupSheet::buildManualTab() {
                   "secrets are in it only while they are shown. Android 12 and later no longer "
                   "let you add an L2TP/IPSec VPN; older versions and most other systems do.",
                   tab));
+    layout->addWidget(plainLabel(
+        "The strongSwan app (any Android version) imports a profile file with the certificate "
+        "inside; it asks for the password at the first connection.",
+        tab));
+    saveCertificate_ = button("Save Certificate…", "Save certificate", tab);
+    connect(saveCertificate_, &QPushButton::clicked, this, [this] {
+        chooseFileFor("Save Certificate", "VPN Quillon authority.crt", "Certificates (*.crt)",
+                      &ClientSetupSheet::saveCertificateTo);
+    });
+    saveStrongSwan_ = button("Save strongSwan Profile…", "Save strongSwan profile", tab);
+    connect(saveStrongSwan_, &QPushButton::clicked, this, [this] {
+        chooseFileFor("Save strongSwan Profile", clientFileName(connection().name, ".sswan"),
+                      "strongSwan profiles (*.sswan)", &ClientSetupSheet::saveStrongSwanProfileTo);
+    });
+    auto* saveRow = new QHBoxLayout();
+    saveRow->addWidget(saveCertificate_);
+    saveRow->addWidget(saveStrongSwan_);
+    saveRow->addStretch();
+    layout->addLayout(saveRow);
+    androidResult_ = plainLabel("", tab);
+    androidResult_->setAccessibleName("Android result");
+    layout->addWidget(androidResult_);
     layout->addStretch();
     return tab;
 }
@@ -385,11 +469,20 @@ void ClientSetupSheet::refresh() {
     powerShellLine_->setPlainText(statementPerLine(
         shown ? replaceVpnConnectionLine(real) : replaceVpnConnectionLineHidingTheSecret(real)));
     addressAdvice_->setText(qt(addressAdvice(addressKind(real.serverAddress))));
+    certificateAdvice_->setText(qt(certificateAdvice(authority_, real.serverAddress)));
+    const bool trusted = authority_.certificateBase64.has_value();
+    ikev2Line_->setPlainText(
+        trusted ? statementPerLine(replaceIkev2ConnectionLine(real, *authority_.certificateBase64))
+                : QString(kNoAuthorityYet));
+    copyIkev2Line_->setEnabled(trusted);
+    saveCertificate_->setEnabled(trusted);
+    saveStrongSwan_->setEnabled(trusted);
+    if (!trusted) androidResult_->setText(kNoAuthorityYet);
 
-    const std::vector<ManualField> fields = manualSetupFields(real);
+    const std::vector<ManualField> fields = manualSetupFields(real, androidType());
     const QString problem = handOutProblem();
     showQrCode(*androidCode_, androidScanText(fields, shown), problem);
-    showQrCode(*appleCode_, appleScanText(real), problem);
+    showQrCode(*appleCode_, appleScanText(real, appleType()), problem);
 
     while (manualFields_->rowCount() > 0) manualFields_->removeRow(0);
     for (const ManualField& field : fields) {
@@ -436,18 +529,71 @@ void ClientSetupSheet::rememberAddress() {
 }
 
 ProfileIdentity ClientSetupSheet::profileIdentity(const ClientConnection& connection) const {
-    // The same server and account give the same identifier, so that a client replaces the
-    // profile it has instead of adding a second one.
-    const QByteArray key =
-        QByteArray::fromStdString(connection.serverAddress + '\n' + connection.account);
     const QByteArray digest =
-        QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16);
+        QCryptographicHash::hash(clientKey(connection), QCryptographicHash::Sha256)
+            .toHex()
+            .left(16);
     return {bundleIdentifier_ + ".client." + digest.toStdString(), uuidText().toStdString(),
-            uuidText().toStdString()};
+            uuidText().toStdString(), uuidText().toStdString()};
+}
+
+AppleVpnType ClientSetupSheet::appleType() const {
+    return static_cast<AppleVpnType>(appleType_->currentIndex());
+}
+
+ManualSetupType ClientSetupSheet::androidType() const {
+    return static_cast<ManualSetupType>(androidType_->currentIndex());
+}
+
+void ClientSetupSheet::chooseFileFor(const QString& title, const QString& fileName,
+                                     const QString& filter,
+                                     bool (ClientSetupSheet::*save)(const QString&)) {
+    const QString path =
+        QFileDialog::getSaveFileName(this, title, QDir::home().filePath(fileName), filter);
+    if (!path.isEmpty()) (this->*save)(path);
+}
+
+bool ClientSetupSheet::saveAndroidFile(const QString& what, const QString& path,
+                                       const std::string& bytes) {
+    if (const QString problem = handOutProblem(); !problem.isEmpty()) {
+        androidResult_->setText("Could not save the " + what + ": " + problem);
+        return false;
+    }
+    if (!authority_.certificateBase64) {
+        androidResult_->setText("Could not save the " + what + ": " + kNoAuthorityYet);
+        return false;
+    }
+    errno = 0;
+    if (!foundation::writeFileAtomically(path.toStdString(), bytes)) {
+        androidResult_->setText("Could not save the " + what + " as “" + path +
+                                "”: " + failureReason(errno));
+        return false;
+    }
+    androidResult_->setText("Saved the " + what + " as “" + path + "”.");
+    rememberAddress();
+    return true;
+}
+
+bool ClientSetupSheet::saveCertificateTo(const QString& path) {
+    return saveAndroidFile("certificate", path,
+                           pemOfBase64(authority_.certificateBase64.value_or("")));
+}
+
+bool ClientSetupSheet::saveStrongSwanProfileTo(const QString& path) {
+    const ClientConnection current = connection();
+    // A UUID of the server and the account: importing the profile again replaces it.
+    static const QUuid kNamespace("6f1c2b8e-4d3a-4e5f-9a0b-7c8d9e0f1a2b");
+    const std::string uuid = QUuid::createUuidV5(kNamespace, clientKey(current))
+                                 .toString(QUuid::WithoutBraces)
+                                 .toStdString();
+    return saveAndroidFile(
+        "strongSwan profile", path,
+        strongSwanProfile(current, uuid, authority_.certificateBase64.value_or("")));
 }
 
 void ClientSetupSheet::chooseProfilePath() {
-    const QString suggested = QDir::home().filePath(profileFileName(connection().name));
+    const QString suggested =
+        QDir::home().filePath(clientFileName(connection().name, ".mobileconfig"));
     const QString path = QFileDialog::getSaveFileName(this, "Save Profile", suggested,
                                                       "Configuration profiles (*.mobileconfig)");
     if (!path.isEmpty()) saveProfileTo(path);
@@ -459,18 +605,17 @@ bool ClientSetupSheet::saveProfileTo(const QString& path) {
         profileResult_->setText("Could not save the profile: " + problem);
         return false;
     }
-    const std::string problem = appleProfileProblem(current);
+    const AppleProfileTrust trust{
+        base64Decoded(authority_.certificateBase64.value_or("")).value_or("")};
+    const std::string problem = appleProfileProblem(current, appleType(), trust);
     errno = 0;
-    const bool saved =
-        problem.empty() && writeAppleProfile(current, profileIdentity(current), path.toStdString());
+    const bool saved = problem.empty() && writeAppleProfile(current, profileIdentity(current),
+                                                            path.toStdString(), appleType(), trust);
     if (saved) {
         profileResult_->setText("Saved as “" + path + "”, readable by you alone.");
         rememberAddress();
     } else {
-        const int error = errno;
-        const QString reason = !problem.empty() ? qt(problem)
-                               : error != 0     ? QString::fromLocal8Bit(std::strerror(error))
-                                                : QString("the file could not be written");
+        const QString reason = !problem.empty() ? qt(problem) : failureReason(errno);
         profileResult_->setText("Could not save the profile as “" + path + "”: " + reason);
     }
     return saved;

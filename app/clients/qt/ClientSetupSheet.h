@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "app/clients/AppleProfile.h"
+#include "app/clients/ManualSetup.h"
 #include "app/clients/SavedServer.h"
+#include "app/clients/ServerAuthority.h"
 #include "foundation/UserDefaults.h"
 
 class QCheckBox;
@@ -17,6 +19,7 @@ class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 
 namespace clients {
 
@@ -24,15 +27,20 @@ class ClientSetupSheet final : public QDialog {
   public:
     // `defaultAddress` is the text of the main window's "This machine's IP"; `addresses` are this
     // machine's, offered beside it. The public address or name last handed out is kept in
-    // `defaults` (when given) and comes first next time.
+    // `defaults` (when given) and comes first next time. `authority` is what IKEv2 clients with
+    // the account check the server by.
     ClientSetupSheet(QWidget& window, SavedServer saved, const std::string& defaultAddress,
                      const std::vector<std::string>& addresses, std::string bundleIdentifier,
-                     foundation::UserDefaults* defaults = nullptr);
+                     foundation::UserDefaults* defaults = nullptr, ServerAuthority authority = {});
 
     // The connection as the sheet shows it now.
     ClientConnection connection() const;
-    // Writes the profile to `path`; says in the sheet what became of it. False when it failed.
+    // Writes the profile of the chosen type to `path`; says in the sheet what became of it. False
+    // when it failed.
     bool saveProfileTo(const QString& path);
+    // Write the authority's certificate (PEM) and the strongSwan app's profile, alike.
+    bool saveCertificateTo(const QString& path);
+    bool saveStrongSwanProfileTo(const QString& path);
 
     // The user default that keeps the address handed out.
     static constexpr const char* kAddressKey = "clientServerAddress";
@@ -51,15 +59,30 @@ class ClientSetupSheet final : public QDialog {
     void copy(const QString& what, const std::string& text);
     void rememberAddress();
     void chooseProfilePath();
+    void chooseFileFor(const QString& title, const QString& fileName, const QString& filter,
+                       bool (ClientSetupSheet::*save)(const QString&));
+    // Writes `bytes` to `path` and says in the Android tab what became of it.
+    bool saveAndroidFile(const QString& what, const QString& path, const std::string& bytes);
     ProfileIdentity profileIdentity(const ClientConnection& connection) const;
+    AppleVpnType appleType() const;
+    ManualSetupType androidType() const;
 
     SavedServer saved_;
+    ServerAuthority authority_;
     std::string bundleIdentifier_;
     foundation::UserDefaults* defaults_;
 
     QLineEdit* name_ = nullptr;
     QComboBox* address_ = nullptr;
     QLabel* addressAdvice_ = nullptr;
+    QLabel* certificateAdvice_ = nullptr;
+    QComboBox* appleType_ = nullptr;
+    QComboBox* androidType_ = nullptr;
+    QPlainTextEdit* ikev2Line_ = nullptr;
+    QPushButton* copyIkev2Line_ = nullptr;
+    QPushButton* saveCertificate_ = nullptr;
+    QPushButton* saveStrongSwan_ = nullptr;
+    QLabel* androidResult_ = nullptr;
     QLabel* copyResult_ = nullptr;
     QCheckBox* includePassword_ = nullptr;
     QCheckBox* showSecrets_ = nullptr;

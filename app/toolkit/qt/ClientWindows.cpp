@@ -16,8 +16,8 @@ void ClientWindows::setUpClient(QtWindowLayout& layout) {
     auto* sheet = new clients::ClientSetupSheet(
         layout.window.widget(), clients::readSavedServer(), layout.myComputerIP.stringValue(),
         clients::machineAddresses(),
-        bundle_.objectForInfoDictionaryKey("CFBundleIdentifier").value_or("VPNQuillon"),
-        &defaults_);
+        bundle_.objectForInfoDictionaryKey("CFBundleIdentifier").value_or("VPNQuillon"), &defaults_,
+        clients::readServerAuthority());
     sheet->open();
 }
 

@@ -1,0 +1,97 @@
+// The server's authority as the set-up reads it: the PEM's base64 and nothing else, the names
+// the certificate carries, and what the sheet says of an address.
+#include "app/clients/ServerAuthority.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "exec/ShellQuote.h"
+#include "foundation/FileContents.h"
+#include "tests/support/Command.h"
+#include "tests/support/TemporaryFolder.h"
+
+namespace clients {
+namespace {
+
+using testing::HasSubstr;
+
+TEST(ServerAuthority, ReadsTheCertificateAndTheNamesTheServerPublishes) {
+    testsupport::TemporaryFolder folder;
+    const std::string pem = folder / "ca.pem";
+    const std::string names = folder / "names";
+    ASSERT_TRUE(foundation::writeFileAtomically(
+        pem, "-----BEGIN CERTIFICATE-----\r\nTUlJ\nQg==\n-----END CERTIFICATE-----\n"));
+    ASSERT_TRUE(foundation::writeFileAtomically(names, "vpn.example.com\n192.0.2.7\n\n"));
+
+    const ServerAuthority authority = readServerAuthority(pem, names);
+
+    EXPECT_EQ(authority.certificateBase64, "TUlJQg==");
+    EXPECT_EQ(base64Decoded(*authority.certificateBase64), "MIIB");
+    EXPECT_THAT(authority.names, testing::ElementsAre("vpn.example.com", "192.0.2.7"));
+    EXPECT_EQ(pemCertificateBase64(pemOfBase64(std::string(100, 'A'))), std::string(100, 'A'));
+}
+
+// The authority as the server makes it, with strongSwan's pki and PEM out: its base64 stands for
+// the same DER that OpenSSL reads from the file.
+TEST(ServerAuthority, ReadsTheCertificateAsPkiWritesIt) {
+    testsupport::TemporaryFolder folder;
+    const std::string key = exec::shellQuote(folder / "ca.key");
+    const std::string pem = folder / "ca.pem";
+    const auto made = testsupport::runCommand(
+        "pki --gen --type ecdsa --size 384 > " + key + " 2>/dev/null && pki --self --ca --in " +
+        key +
+        " --type ecdsa --outform pem --dn 'O=VPN Quillon, CN=VPN Quillon certificate authority' "
+        "> " +
+        exec::shellQuote(pem) + " 2>/dev/null && openssl x509 -in " + exec::shellQuote(pem) +
+        " -outform DER | od -An -v -tx1 | tr -d ' \n'");
+    ASSERT_EQ(made.exitStatus, 0);
+
+    const ServerAuthority authority = readServerAuthority(pem, folder / "names");
+
+    ASSERT_TRUE(authority.certificateBase64.has_value());
+    const auto der = base64Decoded(*authority.certificateBase64);
+    ASSERT_TRUE(der.has_value());
+    std::string hex;
+    for (const char c : *der) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(c));
+        hex += pair;
+    }
+    EXPECT_EQ(hex, made.output);
+    EXPECT_TRUE(authority.names.empty());
+}
+
+TEST(ServerAuthority, IsAbsentUntilTheServerMadeItOrWhenItIsNoCertificate) {
+    testsupport::TemporaryFolder folder;
+    EXPECT_EQ(readServerAuthority(folder / "none.pem", folder / "none").certificateBase64,
+              std::nullopt);
+    for (const char* pem :
+         {"", "-----BEGIN CERTIFICATE-----\nTUlJQg==\n",
+          "-----BEGIN CERTIFICATE-----\n-----END CERTIFICATE-----\n",
+          // Anything but base64 between the markers would reach the PowerShell line.
+          "-----BEGIN CERTIFICATE-----\nTUlJ'; Remove-Item x; 'Qg==\n-----END CERTIFICATE-----\n",
+          "-----BEGIN CERTIFICATE-----\nTUlJQ\n-----END CERTIFICATE-----\n"}) {
+        EXPECT_EQ(pemCertificateBase64(pem), std::nullopt) << pem;
+    }
+}
+
+TEST(ServerAuthority, TheAdviceTellsWhetherEapClientsWillTakeTheCertificate) {
+    ServerAuthority authority{"TUlJQg==", {"vpn.example.com", "192.0.2.7"}};
+
+    EXPECT_THAT(certificateAdvice(authority, "VPN.Example.com"), HasSubstr("can check it"));
+    EXPECT_THAT(certificateAdvice(authority, "192.0.2.7"), HasSubstr("can check it"));
+    const std::string refused = certificateAdvice(authority, "198.51.100.9");
+    EXPECT_THAT(refused, HasSubstr("does not name “198.51.100.9”"));
+    EXPECT_THAT(refused, HasSubstr("vpn.example.com, 192.0.2.7"));
+    EXPECT_THAT(refused, HasSubstr("will refuse it"));
+    EXPECT_THAT(refused, HasSubstr("shared secret"));
+    // A name that merely ends like one of the certificate's is another name.
+    EXPECT_THAT(certificateAdvice(authority, "192.0.2.77"), HasSubstr("will refuse it"));
+
+    authority.certificateBase64.reset();
+    EXPECT_THAT(certificateAdvice(authority, "vpn.example.com"),
+                HasSubstr("Start the server once to make its certificate."));
+}
+
+}  // namespace
+}  // namespace clients
