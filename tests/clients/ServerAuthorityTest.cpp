@@ -7,6 +7,7 @@
 
 #include "exec/ShellQuote.h"
 #include "foundation/FileContents.h"
+#include "machine/vpnd/CertificateStore.h"
 #include "tests/support/Command.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -31,34 +32,35 @@ TEST(ServerAuthority, ReadsTheCertificateAndTheNamesTheServerPublishes) {
     EXPECT_EQ(pemCertificateBase64(pemOfBase64(std::string(100, 'A'))), std::string(100, 'A'));
 }
 
-// The authority as the server makes it, with strongSwan's pki and PEM out: its base64 stands for
-// the same DER that OpenSSL reads from the file.
-TEST(ServerAuthority, ReadsTheCertificateAsPkiWritesIt) {
+// The authority as vpnd makes it (its certificate store, with strongSwan's pki, in a folder of the
+// test's): its base64 stands for the same DER that OpenSSL reads from the file, the names are the
+// certificate's, and its common name is the one Apple's profile names as the issuer.
+TEST(ServerAuthority, ReadsTheAuthorityAndTheNamesAsVpndMakesThem) {
     testsupport::TemporaryFolder folder;
-    const std::string key = exec::shellQuote(folder / "ca.key");
-    const std::string pem = folder / "ca.pem";
-    const auto made = testsupport::runCommand(
-        "pki --gen --type ecdsa --size 384 > " + key + " 2>/dev/null && pki --self --ca --in " +
-        key +
-        " --type ecdsa --outform pem --dn 'O=VPN Quillon, CN=VPN Quillon certificate authority' "
-        "> " +
-        exec::shellQuote(pem) + " 2>/dev/null && openssl x509 -in " + exec::shellQuote(pem) +
-        " -outform DER | od -An -v -tx1 | tr -d ' \n'");
-    ASSERT_EQ(made.exitStatus, 0);
+    const vpnd::CertificateStore store(folder / "state");
+    store.prepare({"vpn.example.com", "192.0.2.7"});
+    const std::string pem = exec::shellQuote(store.authorityCertificate());
+    const auto der = testsupport::runCommand("openssl x509 -in " + pem +
+                                             " -outform DER | od -An -v -tx1 | tr -d ' \n'");
+    ASSERT_EQ(der.exitStatus, 0);
+    const auto subject =
+        testsupport::runCommand("openssl x509 -in " + pem + " -noout -subject -nameopt RFC2253");
+    EXPECT_THAT(subject.output, HasSubstr("CN=" + std::string(kAuthorityCommonName) + ","));
 
-    const ServerAuthority authority = readServerAuthority(pem, folder / "names");
+    const ServerAuthority authority =
+        readServerAuthority(store.authorityCertificate(), store.issuedNames());
 
     ASSERT_TRUE(authority.certificateBase64.has_value());
-    const auto der = base64Decoded(*authority.certificateBase64);
-    ASSERT_TRUE(der.has_value());
+    const auto decoded = base64Decoded(*authority.certificateBase64);
+    ASSERT_TRUE(decoded.has_value());
     std::string hex;
-    for (const char c : *der) {
+    for (const char c : *decoded) {
         char pair[3];
         std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(c));
         hex += pair;
     }
-    EXPECT_EQ(hex, made.output);
-    EXPECT_TRUE(authority.names.empty());
+    EXPECT_EQ(hex, der.output);
+    EXPECT_THAT(authority.names, testing::ElementsAre("vpn.example.com", "192.0.2.7"));
 }
 
 TEST(ServerAuthority, IsAbsentUntilTheServerMadeItOrWhenItIsNoCertificate) {
