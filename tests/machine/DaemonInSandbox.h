@@ -13,6 +13,7 @@
 #include <regex>
 #include <sstream>
 
+#include "exec/ShellQuote.h"
 #include "foundation/FileContents.h"
 #include "foundation/PropertyList.h"
 #include "tests/machine/ServerFiles.h"
@@ -58,6 +59,14 @@ class SandboxTest : public testing::Test {
         ASSERT_TRUE(foundation::writePropertyListToFile(configuration, kConfiguration));
         ASSERT_TRUE(writeFile(kUsers, usersPropertyList()));
         ASSERT_TRUE(writeFile(kChapSecrets, chapSecretsLine()));
+    }
+
+    // Installs the DNS add-on's tree as the application does, so that vpnd serves its named too.
+    static void installDnsAddOn() {
+        ASSERT_EQ(exitCode(runShell("tar -C /usr/local -xjf " +
+                                    exec::shellQuote(BUNDLE_RESOURCES "/vpndns.bgz"))
+                               .status),
+                  0);
     }
 
     // Installs the startup item as the application does: both resources copied into the item's

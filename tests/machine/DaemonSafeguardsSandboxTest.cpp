@@ -12,7 +12,6 @@
 #include <regex>
 #include <sstream>
 
-#include "exec/ShellQuote.h"
 #include "machine/vpnd/ListeningPorts.h"
 #include "tests/machine/DaemonInSandbox.h"
 
@@ -170,10 +169,7 @@ TEST_F(DaemonSafeguardsTest, TheStartReturnsOnlyOnceEveryPortListens) {
 }
 
 TEST_F(DaemonSafeguardsTest, WithTheDnsAddOnATakenDnsPortIsRefused) {
-    ASSERT_EQ(exitCode(runShell("tar -C /usr/local -xjf " +
-                                exec::shellQuote(BUNDLE_RESOURCES "/vpndns.bgz"))
-                           .status),
-              0);
+    ASSERT_NO_FATAL_FAILURE(installDnsAddOn());
     EXPECT_EQ(runDaemonWhilePortTaken("udp", 53).output, std::to_string(EX_CONFIG) + "\n");
     EXPECT_THAT(contents(kLog),
                 HasSubstr("]: cannot start: UDP port 53 (DNS) is already taken by "));

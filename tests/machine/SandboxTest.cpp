@@ -305,10 +305,7 @@ TEST_F(SandboxTest, APortAlreadyTakenIsRefusedWithOneLineNamingItsHolder) {
 // once it runs, as the server's end of a client's link does.
 TEST_F(SandboxTest, RunsTheDnsAddOnsNamedWhereVpnClientsReachIt) {
     installServerFiles(validConfiguration(kLog));
-    ASSERT_EQ(exitCode(runShell("tar -C /usr/local -xjf " +
-                                exec::shellQuote(BUNDLE_RESOURCES "/vpndns.bgz"))
-                           .status),
-              0);
+    ASSERT_NO_FATAL_FAILURE(installDnsAddOn());
     ASSERT_EQ(exitCode(runShell("/usr/sbin/vpnd &").status), 0);
     ASSERT_GT(theDaemon(), 0);
     EXPECT_THAT(contents(kLog), HasSubstr("]: named is ready\n"));
@@ -331,10 +328,7 @@ TEST_F(SandboxTest, RunsTheDnsAddOnsNamedWhereVpnClientsReachIt) {
 // it read only what its own user may), and does not tell its version to whoever asks.
 TEST_F(SandboxTest, RunsTheDnsAddOnsNamedAsItsOwnUserWithItsVersionHidden) {
     installServerFiles(validConfiguration(kLog));
-    ASSERT_EQ(exitCode(runShell("tar -C /usr/local -xjf " +
-                                exec::shellQuote(BUNDLE_RESOURCES "/vpndns.bgz"))
-                           .status),
-              0);
+    ASSERT_NO_FATAL_FAILURE(installDnsAddOn());
     ASSERT_EQ(exitCode(runShell("/usr/sbin/vpnd &").status), 0);
     ASSERT_GT(theDaemon(), 0);
     ASSERT_THAT(contents(kLog), HasSubstr("]: named is ready\n"));
