@@ -71,20 +71,24 @@ class WatchedAuthorization final : public exec::AuthorizationServices {
     int loseTheRightBeforeLine = 0;  // 1 for the first line; 0 keeps the right
     int lines = 0;
     int linesRun = 0;
-    // False when the helper was gone before it was killed: its kill line asked again.
+    // False when the helper was gone before it was killed (its kill line asked again), or
+    // outlived the kill.
     bool rightTakenAway = false;
 
   private:
-    // The shell's parent is the helper that holds the right.
+    // The shell's parent is the helper that holds the right. It is killed a moment after the
+    // line has ended, once it has handed the line's output over: killed before that, the run
+    // would fail as one whose helper vanished, and ask again.
     void loseTheRight(exec::AuthorizationRef authorization) {
         exec::OSStatus status = 0;
         const std::string helper =
-            exec::runShellLineWithPrivileges(inner_, authorization,
-                                             "printf %s $PPID; kill -9 $PPID", status)
+            exec::runShellLineWithPrivileges(
+                inner_, authorization,
+                "printf %s $PPID; (sleep 1; kill -9 $PPID) </dev/null >/dev/null 2>&1 &", status)
                 .value_or("");
-        rightTakenAway = status == exec::errAuthorizationSuccess && !helper.empty();
-        for (int tenths = 0; tenths < 100 && rightTakenAway && processExists(helper); ++tenths)
-            ::usleep(100'000);
+        if (status != exec::errAuthorizationSuccess || helper.empty()) return;
+        for (int tenths = 0; tenths < 100 && processExists(helper); ++tenths) ::usleep(100'000);
+        rightTakenAway = !processExists(helper);
     }
 
     exec::AuthorizationServices& inner_;

@@ -92,10 +92,17 @@ class VpnServiceInSandbox : public testsupport::ServedVpnTest {
     }
 
     // The records of the server's pppd: those given one of its options files.
+    // The recorder writes them beside each other in /tmp, which the machine shares with this
+    // host's busy /tmp: only that folder's own entries are looked at.
     static std::vector<std::string> serverPppdRecords(const std::string& service) {
         std::vector<std::string> records;
-        for (const std::string& file : filesHolding("/tmp", "/var/run/vpnd/options." + service)) {
-            if (file.starts_with(kRecords)) records.push_back(contents(file));
+        const std::string options = "/var/run/vpnd/options." + service;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/tmp", error)) {
+            const std::string file = entry.path();
+            if (!file.starts_with(std::string(kRecords) + ".")) continue;
+            const std::string record = contents(file);
+            if (record.find(options) != std::string::npos) records.push_back(record);
         }
         return records;
     }
