@@ -1,9 +1,9 @@
 #include "machine/vpnd/HostChanges.h"
 
-#include <fstream>
 #include <stdexcept>
 
 #include "machine/vpnd/IpsecLeftovers.h"
+#include "machine/vpnd/LineFiles.h"
 #include "machine/vpnd/ShortCommand.h"
 
 namespace vpnd {
@@ -11,12 +11,6 @@ namespace vpnd {
 namespace {
 
 constexpr const char* kNft = "/usr/sbin/nft";
-
-bool writeText(const std::string& path, const std::string& text) {
-    std::ofstream file(path);
-    file << text << '\n';
-    return static_cast<bool>(file.flush());
-}
 
 [[noreturn]] void refuseFilter(const std::string& rules) {
     throw std::runtime_error("cannot install the filter that guards the VPN's ports (nft -f " +
@@ -31,7 +25,7 @@ std::string HostChanges::filterFile() const { return layout_.path("filter.nft");
 
 void HostChanges::beginFilter(FilteredServices services) {
     servesIpsec_ = services.l2tp;
-    if (!writeText(filterFile(), filterRules(services))) refuseFilter(filterFile());
+    if (!writeLine(filterFile(), filterRules(services))) refuseFilter(filterFile());
     installing_.emplace(std::vector<std::string>{kNft, "-f", filterFile()});
 }
 

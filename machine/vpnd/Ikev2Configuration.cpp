@@ -1,6 +1,7 @@
 #include "machine/vpnd/Ikev2Configuration.h"
 
 #include "machine/vpnd/AddressPlan.h"
+#include "machine/vpnd/CommaSeparated.h"
 #include "machine/vpnd/DnsName.h"
 #include "machine/vpnd/Hexadecimal.h"
 
@@ -57,12 +58,6 @@ std::string connection(const std::string& name, const std::string& local, const 
            "    }\n";
 }
 
-std::string listOf(const std::vector<std::string>& items) {
-    std::string text;
-    for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
-    return text;
-}
-
 }  // namespace
 
 std::string ikev2Connections(const RuntimeLayout& layout, const std::optional<Ikev2Eap>& eap) {
@@ -88,13 +83,14 @@ std::string ikev2Pool(const ServicePlan& l2tp) {
     for (const std::string& server : l2tp.service.dnsServers) {
         servers.push_back(dottedQuad(ipv4Address(server, "the DNS server")));
     }
-    if (!servers.empty()) text += "        dns = " + listOf(servers) + "\n";
+    if (!servers.empty()) text += "        dns = " + commaSeparated(servers) + "\n";
     std::vector<std::string> domains;
     for (const std::string& domain : l2tp.service.searchDomains) {
         if (isDnsName(domain)) domains.push_back(domain);
     }
     if (!domains.empty()) {
-        text += std::string("        ") + kDnsDomainAttribute + " = " + listOf(domains) + "\n";
+        text +=
+            std::string("        ") + kDnsDomainAttribute + " = " + commaSeparated(domains) + "\n";
     }
     return text + "    }\n";
 }

@@ -3,16 +3,11 @@
 #include <exception>
 
 #include "machine/vpnd/CertificateStore.h"
+#include "machine/vpnd/CommaSeparated.h"
 
 namespace vpnd {
 
 namespace {
-
-std::string listed(const std::vector<std::string>& names) {
-    std::string text;
-    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
-    return text;
-}
 
 std::optional<Ikev2Eap> eapOf(const Served& served, const std::string& stateFolder,
                               const DaemonLog& log) {
@@ -30,8 +25,8 @@ std::optional<Ikev2Eap> eapOf(const Served& served, const std::string& stateFold
         log.line(std::string("IKEv2 with EAP-MSCHAPv2 not served: ") + error.what());
         return std::nullopt;
     }
-    log.line("IKEv2 server certificate for " + listed(names) + "; clients trust it through " +
-             store.authorityCertificate());
+    log.line("IKEv2 server certificate for " + commaSeparated(names) +
+             "; clients trust it through " + store.authorityCertificate());
     return Ikev2Eap{served.accountName, served.accountPassword, store.credentialFolder()};
 }
 

@@ -1,6 +1,6 @@
 #include "machine/vpnd/KernelSettings.h"
 
-#include <fstream>
+#include "machine/vpnd/LineFiles.h"
 
 namespace vpnd {
 
@@ -28,25 +28,12 @@ const KernelSetting kSettings[] = {
      }},
 };
 
-std::optional<std::string> firstLine(const std::string& path) {
-    std::ifstream file(path);
-    std::string line;
-    if (!std::getline(file, line)) return std::nullopt;
-    return line;
-}
-
-bool writeText(const std::string& path, const std::string& text) {
-    std::ofstream file(path);
-    file << text << '\n';
-    return static_cast<bool>(file.flush());
-}
-
 }  // namespace
 
 KernelSettings::Kept KernelSettings::keptIn(const RuntimeLayout& layout) {
     Kept kept;
     for (const KernelSetting& setting : kSettings) {
-        kept.push_back(firstLine(layout.path(setting.keptName)));
+        kept.push_back(firstLineOf(layout.path(setting.keptName)));
     }
     return kept;
 }
@@ -54,7 +41,7 @@ KernelSettings::Kept KernelSettings::keptIn(const RuntimeLayout& layout) {
 void KernelSettings::restoreKept(const RuntimeLayout& layout) {
     const Kept kept = keptIn(layout);
     for (std::size_t index = 0; index < kept.size(); ++index) {
-        if (kept[index]) writeText(kSettings[index].file, *kept[index]);
+        if (kept[index]) writeLine(kSettings[index].file, *kept[index]);
     }
 }
 
@@ -63,16 +50,16 @@ void KernelSettings::change(const Kept& keptByKilledDaemon) {
     for (std::size_t index = 0; index < std::size(kSettings); ++index) {
         const KernelSetting& setting = kSettings[index];
         const bool kept = index < keptByKilledDaemon.size() && keptByKilledDaemon[index];
-        before_.push_back(kept ? keptByKilledDaemon[index] : firstLine(setting.file));
+        before_.push_back(kept ? keptByKilledDaemon[index] : firstLineOf(setting.file));
         if (!before_.back()) continue;
-        writeText(layout_.path(setting.keptName), *before_.back());
-        writeText(setting.file, setting.whileServing(*before_.back()));
+        writeLine(layout_.path(setting.keptName), *before_.back());
+        writeLine(setting.file, setting.whileServing(*before_.back()));
     }
 }
 
 void KernelSettings::restore() {
     for (std::size_t index = 0; index < before_.size(); ++index) {
-        if (before_[index]) writeText(kSettings[index].file, *before_[index]);
+        if (before_[index]) writeLine(kSettings[index].file, *before_[index]);
     }
     before_.clear();
 }

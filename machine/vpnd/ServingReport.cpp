@@ -1,17 +1,10 @@
 #include "machine/vpnd/ServingReport.h"
 
+#include "machine/vpnd/CommaSeparated.h"
+
 namespace vpnd {
 
 namespace {
-
-std::string commaSeparated(const std::vector<std::string>& items) {
-    std::string text;
-    for (const std::string& item : items) {
-        if (!text.empty()) text += ", ";
-        text += item;
-    }
-    return text;
-}
 
 // "DNS server 10.0.0.1", "DNS servers 10.0.0.1, 10.0.0.2", "no search domain".
 std::string listed(std::string_view noun, const std::vector<std::string>& items) {
