@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "exec/ShellQuote.h"
+#include "tests/clients/HexBytes.h"
 #include "tests/clients/HostileTexts.h"
 #include "tests/support/Command.h"
 #include "tests/support/TemporaryFolder.h"
@@ -24,15 +25,7 @@ const ProfileIdentity kIdentity{
     "1F2E3D4C-5B6A-4798-8877-665544332211", "5A4B3C2D-1E0F-4A9B-8C7D-6E5F4A3B2C1D"};
 
 // "=" and the bytes in hex, so that an empty text is still a word.
-std::string hex(const std::string& bytes) {
-    std::string text = "=";
-    for (const char c : bytes) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(c));
-        text += pair;
-    }
-    return text;
-}
+std::string hex(const std::string& bytes) { return "=" + clienttest::hexBytes(bytes); }
 
 // Every byte value, as a certificate's DER holds them.
 std::string everyByte() {

@@ -8,6 +8,7 @@
 #include "exec/ShellQuote.h"
 #include "foundation/FileContents.h"
 #include "machine/vpnd/CertificateStore.h"
+#include "tests/clients/HexBytes.h"
 #include "tests/support/Command.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -53,13 +54,7 @@ TEST(ServerAuthority, ReadsTheAuthorityAndTheNamesAsVpndMakesThem) {
     ASSERT_TRUE(authority.certificateBase64.has_value());
     const auto decoded = base64Decoded(*authority.certificateBase64);
     ASSERT_TRUE(decoded.has_value());
-    std::string hex;
-    for (const char c : *decoded) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(c));
-        hex += pair;
-    }
-    EXPECT_EQ(hex, der.output);
+    EXPECT_EQ(clienttest::hexBytes(*decoded), der.output);
     EXPECT_THAT(authority.names, testing::ElementsAre("vpn.example.com", "192.0.2.7"));
 }
 

@@ -6,6 +6,7 @@
 
 #include "exec/ShellQuote.h"
 #include "foundation/FileContents.h"
+#include "tests/clients/HexBytes.h"
 #include "tests/clients/HostileTexts.h"
 #include "tests/support/Command.h"
 #include "tests/support/TemporaryFolder.h"
@@ -27,16 +28,6 @@ def walk(prefix, value):
 walk("", profile)
 )";
 
-std::string hex(const std::string& bytes) {
-    std::string text;
-    for (const char c : bytes) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(c));
-        text += pair;
-    }
-    return text;
-}
-
 class HostileStrongSwanProfile : public testing::TestWithParam<clienttest::HostileCase> {};
 
 TEST_P(HostileStrongSwanProfile, ReadsBackWithTheAppsKeysAndTheTextsAsTyped) {
@@ -50,11 +41,13 @@ TEST_P(HostileStrongSwanProfile, ReadsBackWithTheAppsKeysAndTheTextsAsTyped) {
     const auto read = testsupport::runCommand("python3 -c " + exec::shellQuote(kReader) + " " +
                                               exec::shellQuote(path));
 
-    EXPECT_EQ(read.output,
-              "local.eap_id " + hex(connection.account) + "\nname " + hex(connection.name) +
-                  "\nremote.addr " + hex(connection.serverAddress) + "\nremote.cert " +
-                  hex("MIIBtTCCAVug+/==") + "\nremote.id " + hex(connection.serverAddress) +
-                  "\ntype " + hex("ikev2-eap") + "\nuuid " + hex(uuid) + "\n");
+    EXPECT_EQ(read.output, "local.eap_id " + clienttest::hexBytes(connection.account) + "\nname " +
+                               clienttest::hexBytes(connection.name) + "\nremote.addr " +
+                               clienttest::hexBytes(connection.serverAddress) + "\nremote.cert " +
+                               clienttest::hexBytes("MIIBtTCCAVug+/==") + "\nremote.id " +
+                               clienttest::hexBytes(connection.serverAddress) + "\ntype " +
+                               clienttest::hexBytes("ikev2-eap") + "\nuuid " +
+                               clienttest::hexBytes(uuid) + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(StrongSwanProfile, HostileStrongSwanProfile,
@@ -70,7 +63,7 @@ TEST(StrongSwanProfile, EscapesTheQuoteTheBackslashAndEveryControlCharacter) {
         "python3 -c " +
         exec::shellQuote("import json,sys; print(json.loads(sys.argv[1]).encode().hex())") + " " +
         exec::shellQuote(quoted));
-    EXPECT_EQ(read.output, hex(text) + "\n");
+    EXPECT_EQ(read.output, clienttest::hexBytes(text) + "\n");
     EXPECT_EQ(jsonQuoted("a\"b\\c\n"), "\"a\\\"b\\\\c\\u000a\"");
 }
 
