@@ -103,6 +103,45 @@ $installed/sandbox /nonexistent /nonexistent/machine/sandbox-init/sandbox-init
 EOF_CASES
 }
 
+# The Debian package of the build: its name and version, the layout, what it depends on (the
+# libraries its programs link with and the programs they run) and its maintainer scripts.
+check_debian_package() {
+    local version deb fields
+    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+    cpack -G DEB -B "$scratch/package" --config "$build/CPackConfig.cmake" >/dev/null
+    deb="$scratch/package/vpn-quillon_${version}_$(dpkg --print-architecture).deb"
+    [[ -f $deb ]] || fail "no package $deb: $(ls "$scratch/package")"
+    expect_eq "$(dpkg-deb -f "$deb" Package Version | tr '\n' ' ')" \
+        "Package: vpn-quillon Version: $version " "the package's name and version"
+
+    local depends dependency
+    depends=" $(dpkg-deb -f "$deb" Depends | sed 's/ ([^)]*)//g; s/,/ /g') "
+    for dependency in libqt6widgets6 libqt6uitools6 libplist3 libpolkit-agent-1-0 \
+        strongswan-charon strongswan-swanctl xl2tpd pptpd ppp nftables dbus-daemon polkitd pkexec; do
+        [[ $depends == *" $dependency "* ]] || fail "the package does not depend on $dependency"
+    done
+    [[ $depends != *-dev\ * && $depends != *" cmake "* ]] ||
+        fail "the package depends on what only the build needs: $depends"
+
+    fields=$(dpkg-deb -c "$deb" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }')
+    local path
+    for path in "./usr/lib/vpn-quillon/sandbox" "./usr/lib/vpn-quillon/machine/vpnd" \
+        "./usr/lib/vpn-quillon/VPN Quillon.app/Contents/MacOS/VPN Quillon" \
+        "./usr/share/doc/vpn-quillon/copyright"; do
+        grep -qxF "$path" <<<"$fields" || fail "the package holds no $path"
+    done
+    grep -v -e '^\./usr/lib/vpn-quillon/' -e '^\./usr/share/' -e '^\./usr/bin/' -e '^\./lib/systemd/' \
+        -e '^\./usr/$' -e '^\./usr/lib/$' -e '^\./lib/$' <<<"$fields" &&
+        fail "the package holds files outside its folders"
+
+    dpkg-deb -e "$deb" "$scratch/control"
+    local script
+    for script in postinst prerm postrm; do
+        [[ $(stat -c %a "$scratch/control/$script" 2>/dev/null) == 755 ]] ||
+            fail "no maintainer script $script of mode 755"
+    done
+}
+
 check=${1:-}
 [[ $# -eq 2 && $(type -t "check_$check") == function ]] || fail "usage: $0 CHECK BUILD_DIR"
 "check_$check"
