@@ -142,6 +142,43 @@ check_debian_package() {
     done
 }
 
+# The package's maintainer scripts, run by dpkg in a machine booted from the installed tree, where
+# the package's own machine boots inside. That inner machine's layers lie on a tmpfs: an overlay
+# takes no upper layer on the outer machine's overlay.
+check_maintainer_scripts() {
+    install_tree
+    cpack -G DEB -B "$scratch/package" --config "$build/CPackConfig.cmake" >/dev/null
+    local deb
+    deb=$(find "$scratch/package" -maxdepth 1 -name 'vpn-quillon_*.deb')
+    "$installed/sandbox" "$machine" start
+    inside_package() { inside sh -c "$1" check "$deb"; }
+    # shellcheck disable=SC2016 # expanded inside
+    inside_package 'dpkg -i "$1" >/dev/null'
+    local folder=/var/lib/vpn-quillon/machine
+    expect_eq "$(inside stat -c '%a %U' "$folder")" "700 root" "the machine's folder after the install"
+
+    inside mount -t tmpfs -o mode=0700 tmpfs "$folder"
+    inside /usr/lib/vpn-quillon/sandbox "$folder" start
+    local inner
+    inner=$(inside cat "$folder/init.pid")
+    inside /usr/lib/vpn-quillon/sandbox "$folder" enter -- sh -c 'echo kept >/etc/ppp/marker'
+    inside_package 'dpkg -r vpn-quillon >/dev/null'
+    # shellcheck disable=SC2016 # expanded inside
+    inside sh -c '! kill -0 "$1" 2>/dev/null' check "$inner" ||
+        fail "the package's machine still runs after the removal"
+    expect_eq "$(inside cat "$folder/upper/etc/ppp/marker")" kept "the machine's changes after a removal"
+    inside test ! -e /usr/lib/vpn-quillon || fail "the removal left the installed tree"
+
+    # The folder as the package made it, holding what a machine leaves there.
+    inside umount "$folder"
+    inside sh -c "mkdir -p $folder/upper/etc && echo kept >$folder/upper/etc/marker"
+    inside_package 'dpkg -P vpn-quillon >/dev/null'
+    inside test ! -e /var/lib/vpn-quillon || fail "the purge left /var/lib/vpn-quillon"
+    # shellcheck disable=SC2016 # dpkg-query's field
+    expect_eq "$(inside dpkg-query -W -f '${db:Status-Status}' vpn-quillon 2>/dev/null)" "" \
+        "dpkg's record of the package after the purge"
+}
+
 check=${1:-}
 [[ $# -eq 2 && $(type -t "check_$check") == function ]] || fail "usage: $0 CHECK BUILD_DIR"
 "check_$check"
