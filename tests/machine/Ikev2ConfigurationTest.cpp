@@ -44,7 +44,9 @@ TEST(Ikev2ConfigurationTest, BothConnectionsHandOutTheirBlockWithTheDnsServersAn
     for (const char* part :
          {"\n    ikev2-psk {\n        version = 2\n", "\n    ikev2-eap {\n        version = 2\n",
           "\n            auth = eap-mschapv2\n            eap_id = %any\n",
-          "\n            auth = pubkey\n            certs = server.pem\n",
+          // Answers as the name a client asks for (Apple's send their RemoteIdentifier) when
+          // the certificate carries it, and as its address to a client that asks for none.
+          "\n            auth = pubkey\n            certs = server.pem\n            id = %any\n",
           "\n        pools = ikev2\n        mobike = yes\n",
           "\n                local_ts = 0.0.0.0/0\n",
           "\n                updown = \"/var/run/vpnd/updown.ikev2-eap\"\n",
