@@ -154,9 +154,11 @@ TEST_F(Ikev2Sheet, AddingTheAddressToTheCertificateShowsWhatBecameOfIt) {
     ServerAuthority pending = withExtra;
     pending.extraNames.emplace_back("198.51.100.9");
     const AddCase cases[] = {
-        {"restarted server", reissued, "The server's certificate now names “198.51.100.9”.",
+        {"restarted server", reissued,
+         "Done: the server was restarted with a certificate that names “198.51.100.9”.",
          "can check it", false},
-        {"stopped server", pending, "its certificate names it from the server's next start",
+        {"stopped server", pending,
+         "Done: the server issues its certificate with “198.51.100.9” when it next starts.",
          "from the server's next start", false},
         {"dismissed dialog", std::nullopt, "The server's certificate was not changed",
          "will refuse it", true},

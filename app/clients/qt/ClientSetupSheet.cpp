@@ -536,10 +536,9 @@ void ClientSetupSheet::addAddressToCertificate() {
         authority_ = *after;
         const bool named = certificateNamesInclude(authority_.names, address);
         certificateResult_->setText(
-            named ? "The server's certificate now names " + quoted + "."
-                  : quoted +
-                        " was added to the server's names: its certificate names it from the "
-                        "server's next start.");
+            named ? "Done: the server was restarted with a certificate that names " + quoted + "."
+                  : "Done: the server issues its certificate with " + quoted +
+                        " when it next starts.");
         rememberAddress();
     }
     refresh();
