@@ -1,9 +1,9 @@
 #include "app/clients/ServerAuthority.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "foundation/FileContents.h"
+#include "foundation/ServerNames.h"
 
 namespace clients {
 
@@ -14,11 +14,8 @@ constexpr std::string_view kEnd = "-----END CERTIFICATE-----";
 constexpr std::string_view kAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-bool equalIgnoringCase(std::string_view left, std::string_view right) {
-    return std::ranges::equal(left, right, [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) ==
-               std::tolower(static_cast<unsigned char>(b));
-    });
+std::vector<std::string> serverNamesOf(const std::string& path) {
+    return foundation::serverNameLines(foundation::contentsOfFile(path).value_or("")).names;
 }
 
 }  // namespace
@@ -58,18 +55,14 @@ std::optional<std::string> pemCertificateBase64(std::string_view pem) {
 }
 
 ServerAuthority readServerAuthority(const std::string& certificatePath,
-                                    const std::string& namesPath) {
+                                    const std::string& namesPath,
+                                    const std::string& extraNamesPath) {
     ServerAuthority authority;
     if (const auto pem = foundation::contentsOfFile(certificatePath)) {
         authority.certificateBase64 = pemCertificateBase64(*pem);
     }
-    const std::string names = foundation::contentsOfFile(namesPath).value_or("");
-    std::size_t start = 0;
-    while (start < names.size()) {
-        const std::size_t end = std::min(names.find('\n', start), names.size());
-        if (end > start) authority.names.emplace_back(names.substr(start, end - start));
-        start = end + 1;
-    }
+    authority.names = serverNamesOf(namesPath);
+    authority.extraNames = serverNamesOf(extraNamesPath);
     return authority;
 }
 
@@ -90,17 +83,35 @@ std::string certificateAdvice(const ServerAuthority& authority, std::string_view
         return "The server's certificate names “" + std::string(address) +
                "”: IKEv2 clients with the account can check it.";
     }
+    constexpr const char* kOtherServices =
+        " IKEv2 with the shared secret and L2TP work at any address.";
+    if (certificateNamesInclude(authority.extraNames, address)) {
+        return "The server's certificate names “" + std::string(address) +
+               "” from the server's next start: until then IKEv2 clients with the account (EAP) "
+               "refuse it." +
+               kOtherServices;
+    }
     std::string names;
     for (const std::string& name : authority.names) names += (names.empty() ? "" : ", ") + name;
+    const std::string carried =
+        foundation::isServerName(address)
+            ? ""
+            : " A certificate can name an IPv4 address or a DNS name (letters, digits, hyphens "
+              "and dots), not this.";
     return "The server's certificate does not name “" + std::string(address) + "” (it names " +
            (names.empty() ? std::string("nothing yet") : names) +
-           "): IKEv2 clients with the account (EAP) will refuse it. IKEv2 with the shared secret "
-           "and L2TP work at any address.";
+           "): IKEv2 clients with the account (EAP) will refuse it." + carried + kOtherServices;
 }
 
 bool certificateNamesInclude(const std::vector<std::string>& names, std::string_view address) {
     return std::ranges::any_of(
-        names, [&](const std::string& name) { return equalIgnoringCase(name, address); });
+        names, [&](const std::string& name) { return foundation::sameServerName(name, address); });
+}
+
+bool canAddToCertificate(const ServerAuthority& authority, std::string_view address) {
+    return authority.certificateBase64 && foundation::isServerName(address) &&
+           !certificateNamesInclude(authority.names, address) &&
+           !certificateNamesInclude(authority.extraNames, address);
 }
 
 }  // namespace clients

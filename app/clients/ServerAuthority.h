@@ -11,6 +11,8 @@ namespace clients {
 
 inline constexpr const char* kAuthorityCertificatePath = "/var/lib/vpnd/ca.pem";
 inline constexpr const char* kCertificateNamesPath = "/var/lib/vpnd/names";
+// The administrator's own names, which the certificate gets at the server's next start.
+inline constexpr const char* kExtraServerNamesPath = "/var/lib/vpnd/server-names";
 // The common name vpnd gives its authority: what Apple's clients check the issuer by.
 inline constexpr std::string_view kAuthorityCommonName = "VPN Quillon certificate authority";
 
@@ -21,11 +23,13 @@ struct ServerAuthority {
     // The authority's certificate as base64 DER, absent until the server first starts with L2TP
     // (or when the file holds no certificate).
     std::optional<std::string> certificateBase64;
-    std::vector<std::string> names;  // host name and addresses, as the server certificate has them
+    std::vector<std::string> names;       // every name the server certificate carries
+    std::vector<std::string> extraNames;  // the administrator's own, as installed for the server
 };
 
 ServerAuthority readServerAuthority(const std::string& certificatePath = kAuthorityCertificatePath,
-                                    const std::string& namesPath = kCertificateNamesPath);
+                                    const std::string& namesPath = kCertificateNamesPath,
+                                    const std::string& extraNamesPath = kExtraServerNamesPath);
 
 // The base64 body of the one certificate in `pem`, its lines joined; nullopt when `pem` holds no
 // certificate or anything but base64 between its markers.
@@ -39,8 +43,13 @@ std::string pemOfBase64(std::string_view base64);
 
 // What the sheet says of the certificate for a client that dials `address`: that the server must
 // start once to make it, or that EAP clients will refuse it as it does not name the address (the
-// shared secret works either way), or that they can check it.
+// shared secret works either way) or not before the server's next start, or that they can check
+// it.
 std::string certificateAdvice(const ServerAuthority& authority, std::string_view address);
+
+// Whether the certificate could be made to name `address`: there is one, it names neither the
+// address nor will at the next start, and the address is a name a certificate can carry.
+bool canAddToCertificate(const ServerAuthority& authority, std::string_view address);
 
 // Whether a client that dials `address` finds it among the certificate's names (host names
 // compared without regard to case).

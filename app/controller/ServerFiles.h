@@ -44,4 +44,14 @@ inline constexpr SystemFile kChapSecrets{
     .mode = "600",
 };
 
+// The administrator's own names for the server, which vpnd adds to its certificate's: in vpnd's
+// state folder, root's, and read back by the set-up sheet with the user's rights.
+inline constexpr SystemFile kExtraServerNames{
+    .folder = "/var/lib/vpnd/",
+    .name = "server-names",
+    .installCommand = "/bin/cp -f",
+    .owner = "root:wheel",
+    .mode = "644",
+};
+
 inline constexpr const char* kDaemonLogFile = "/var/log/ppp/vpnd.log";

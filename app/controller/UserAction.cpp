@@ -28,6 +28,8 @@ const char* partName(ActionPart part) {
             return "this machine's records in the add-on's zone";
         case ActionPart::AddOnRemoval:
             return "the DNS add-on's removal";
+        case ActionPart::ServerNames:
+            return "the server certificate's names";
     }
     return "";
 }
@@ -68,6 +70,12 @@ const UserActionPlan kInstallDnsAddOnAction{"Install the DNS Add-on",
                                             {ActionPart::AddOnFiles, ActionPart::AddOnRecords}};
 const UserActionPlan kRemoveDnsAddOnAction{
     "Remove the DNS Add-on", "The DNS add-on was not removed", {ActionPart::AddOnRemoval}};
+// The server restarts only when it runs, to issue its certificate at once.
+const UserActionPlan kAddServerNameAction{
+    "Add to the Server Certificate",
+    "The server's certificate was not changed",
+    {ActionPart::ServerNames, ActionPart::StartupItemRemoval, ActionPart::DaemonKill,
+     ActionPart::DaemonLogRemoval, ActionPart::StartupItem, ActionPart::DaemonLaunch}};
 
 void UserAction::beginPart(ActionPart part) {
     if (!ended()) begun_.push_back(part);

@@ -22,6 +22,7 @@ enum class ActionPart {
     AddOnFiles,
     AddOnRecords,
     AddOnRemoval,
+    ServerNames,
 };
 
 struct UserActionPlan {
@@ -35,6 +36,7 @@ extern const UserActionPlan kStartServerAction;
 extern const UserActionPlan kStopServerAction;
 extern const UserActionPlan kInstallDnsAddOnAction;
 extern const UserActionPlan kRemoveDnsAddOnAction;
+extern const UserActionPlan kAddServerNameAction;
 
 class UserAction {
   public:

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/controller/DaemonProcess.h"
 #include "app/controller/UserAction.h"
@@ -88,6 +89,13 @@ class VPN_VantorelAppDelegate {
     void startupItem(toolkit::Sender sender);
     void applicationDidFinishLaunching(toolkit::Notification notification);
     void awakeFromNib();
+
+    // The set-up sheet's "Add to the Server Certificate": installs `names` as the administrator's
+    // own names of the server, which vpnd's certificate carries beside the machine's, and, when
+    // the daemon runs, restarts it with the stop and start lines, so that it issues the
+    // certificate at once. False, with nothing run, when a name is not a server name; false too
+    // when the action ended before its lines had run.
+    bool setExtraServerNames(const std::vector<std::string>& names);
 
     // The staging-file install: `command`, the quoted staging path and the quoted destination as
     // one administrator line; the staging file is removed afterwards whatever the outcome.

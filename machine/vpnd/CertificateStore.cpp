@@ -63,12 +63,6 @@ void pkiInto(const std::string& file, std::vector<std::string> arguments, mode_t
     }
 }
 
-std::string joined(const std::vector<std::string>& names) {
-    std::string text;
-    for (const std::string& name : names) text += name + '\n';
-    return text;
-}
-
 }  // namespace
 
 void CertificateStore::prepare(const std::vector<std::string>& names) const {
@@ -80,9 +74,10 @@ void CertificateStore::prepare(const std::vector<std::string>& names) const {
     if (!modified(authorityKey()) || !modified(authorityCertificate())) makeAuthority();
 
     const auto issued = modified(serverCertificate());
-    const bool current = issued && *issued >= *modified(authorityCertificate()) &&
-                         std::time(nullptr) - *issued < kServerReissueSeconds &&
-                         foundation::contentsOfFile(issuedNames()) == joined(names);
+    const bool current =
+        issued && *issued >= *modified(authorityCertificate()) &&
+        std::time(nullptr) - *issued < kServerReissueSeconds &&
+        foundation::contentsOfFile(issuedNames()) == foundation::serverNamesText(names);
     if (!current) issueServerCertificate(names);
 }
 
@@ -120,11 +115,21 @@ void CertificateStore::issueServerCertificate(const std::vector<std::string>& na
     for (const std::string& name : names) arguments.insert(arguments.end(), {"--san", name});
     pkiInto(serverCertificate(), arguments, 0600, "issue the server's certificate");
     const std::string record = issuedNames();
-    if (!foundation::writeFileAtomically(record, joined(names),
+    if (!foundation::writeFileAtomically(record, foundation::serverNamesText(names),
                                          foundation::FileAccess::OwnerOnly) ||
         ::chmod(record.c_str(), 0644) != 0) {
         throw std::runtime_error("cannot write " + record);
     }
+}
+
+foundation::ServerNameLines CertificateStore::certificateNames(
+    const std::vector<std::string>& machine) const {
+    foundation::ServerNameLines lines =
+        foundation::serverNameLines(foundation::contentsOfFile(extraNamesFile()).value_or(""));
+    std::vector<std::string> names = machine;
+    for (const std::string& name : lines.names) names = foundation::withServerName(names, name);
+    lines.names = std::move(names);
+    return lines;
 }
 
 std::vector<std::string> machineNames() {

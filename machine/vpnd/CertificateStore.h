@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ServerNames.h"
+
 namespace vpnd {
 
 class CertificateStore {
@@ -26,6 +28,13 @@ class CertificateStore {
     // The names the server's certificate carries, one a line: readable by all, so that a client's
     // set-up can tell whether the address it hands out is one of them.
     std::string issuedNames() const { return folder_ + "/names"; }
+    // The administrator's own names for the server (a router's public address, a DNS name), one
+    // a line, that the certificate carries beside the machine's.
+    std::string extraNamesFile() const { return folder_ + "/server-names"; }
+
+    // The names to issue the certificate for: `machine`, then those of the extra names file that
+    // are server names and not among them; the file's other lines are answered as refused.
+    foundation::ServerNameLines certificateNames(const std::vector<std::string>& machine) const;
 
   private:
     std::string authorityFolder() const { return folder_ + "/authority"; }

@@ -64,9 +64,12 @@ std::string ikev2Connections(const RuntimeLayout& layout, const std::optional<Ik
     std::string text = connection("ikev2-psk", "            auth = psk\n",
                                   "            auth = psk\n", layout.ikev2Updown("psk"));
     if (eap) {
+        // Any identity a client asks for, so that charon answers as the name it dialled (which
+        // the certificate must carry), or as its address when the client asks for none.
         text += connection("ikev2-eap",
                            "            auth = pubkey\n"
-                           "            certs = server.pem\n",
+                           "            certs = server.pem\n"
+                           "            id = %any\n",
                            "            auth = eap-mschapv2\n"
                            "            eap_id = %any\n",
                            layout.ikev2Updown("eap"));

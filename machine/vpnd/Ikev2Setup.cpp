@@ -1,6 +1,7 @@
 #include "machine/vpnd/Ikev2Setup.h"
 
 #include <exception>
+#include <string>
 
 #include "machine/vpnd/CertificateStore.h"
 #include "machine/vpnd/CommaSeparated.h"
@@ -11,14 +12,19 @@ namespace {
 
 std::optional<Ikev2Eap> eapOf(const Served& served, const std::string& stateFolder,
                               const DaemonLog& log) {
-    const std::vector<std::string> names = machineNames();
+    const CertificateStore store(stateFolder);
+    const foundation::ServerNameLines lines = store.certificateNames(machineNames());
+    if (!lines.refused.empty()) {
+        log.line("ignored " + std::to_string(lines.refused.size()) + " line(s) of " +
+                 store.extraNamesFile() + " that are neither an IPv4 address nor a DNS name");
+    }
+    const std::vector<std::string>& names = lines.names;
     if (names.empty()) {
         log.line(
             "IKEv2 with EAP-MSCHAPv2 not served: this machine has neither a host name nor "
             "an address for the server's certificate");
         return std::nullopt;
     }
-    const CertificateStore store(stateFolder);
     try {
         store.prepare(names);
     } catch (const std::exception& error) {

@@ -14,6 +14,9 @@
 #include <QPushButton>
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/clients/ServerAuthority.h"
 #include "app/clients/WindowsSetup.h"
@@ -29,7 +32,7 @@ namespace {
 using testing::HasSubstr;
 
 const SavedServer kSaved{"alice", "pass word", "the shared secret"};
-const ServerAuthority kAuthority{"TUlJQg==", {"vpn.example.com", "203.0.113.5"}};
+const ServerAuthority kAuthority{"TUlJQg==", {"vpn.example.com", "203.0.113.5"}, {}};
 
 class Ikev2Sheet : public testing::Test {
   protected:
@@ -38,9 +41,10 @@ class Ikev2Sheet : public testing::Test {
         return testsupport::accessibleControl<Widget>(*sheet, accessibleName);
     }
 
-    void open(const ServerAuthority& authority) {
+    void open(const ServerAuthority& authority, CertificateNamer addToCertificate = {}) {
         sheet = new ClientSetupSheet(window, kSaved, "203.0.113.5", {"192.168.1.2"},
-                                     "com.vpnquillon.VPNQuillon", nullptr, authority);
+                                     "com.vpnquillon.VPNQuillon", nullptr, authority,
+                                     std::move(addToCertificate));
     }
 
     // The payload types of the profile the sheet saves.
@@ -130,6 +134,70 @@ TEST_F(Ikev2Sheet, SaysWhenTheCertificateDoesNotNameTheChosenAddress) {
     EXPECT_THAT(advice, HasSubstr("does not name “192.168.1.2”"));
     EXPECT_THAT(advice, HasSubstr("will refuse it"));
     EXPECT_THAT(advice, HasSubstr("shared secret"));
+}
+
+// What "Add to the Server Certificate" asks for, and the sheet afterwards: by what the
+// administrator action answers (the authority read again, or nothing done).
+struct AddCase {
+    const char* name;
+    std::optional<ServerAuthority> answer;
+    const char* result;  // what the sheet then says of it
+    const char* advice;
+    bool offeredAgain;
+};
+
+TEST_F(Ikev2Sheet, AddingTheAddressToTheCertificateShowsWhatBecameOfIt) {
+    const ServerAuthority withExtra{"TUlJQg==", {"vpn.example.com"}, {"router.example.net"}};
+    ServerAuthority reissued = withExtra;
+    reissued.names.emplace_back("198.51.100.9");
+    reissued.extraNames.emplace_back("198.51.100.9");
+    ServerAuthority pending = withExtra;
+    pending.extraNames.emplace_back("198.51.100.9");
+    const AddCase cases[] = {
+        {"restarted server", reissued,
+         "Done: the server was restarted with a certificate that names “198.51.100.9”.",
+         "can check it", false},
+        {"stopped server", pending,
+         "Done: the server issues its certificate with “198.51.100.9” when it next starts.",
+         "from the server's next start", false},
+        {"dismissed dialog", std::nullopt, "The server's certificate was not changed",
+         "will refuse it", true},
+    };
+    for (const AddCase& add : cases) {
+        SCOPED_TRACE(add.name);
+        std::vector<std::vector<std::string>> asked;
+        open(withExtra, [&](const std::vector<std::string>& extraNames) {
+            asked.push_back(extraNames);
+            return add.answer;
+        });
+        named<QComboBox>("Server address").setCurrentText("198.51.100.9");
+        auto& addButton = named<QPushButton>("Add the address to the server certificate");
+        ASSERT_FALSE(addButton.isHidden());
+
+        addButton.click();
+
+        EXPECT_THAT(asked, testing::ElementsAre(
+                               testing::ElementsAre("router.example.net", "198.51.100.9")));
+        EXPECT_THAT(named<QLabel>("Certificate result").text().toStdString(),
+                    HasSubstr(add.result));
+        EXPECT_THAT(named<QLabel>("Certificate advice").text().toStdString(),
+                    HasSubstr(add.advice));
+        EXPECT_EQ(!addButton.isHidden(), add.offeredAgain);
+        EXPECT_EQ(sheet->connection().serverAddress, "198.51.100.9");
+        sheet->close();
+    }
+}
+
+TEST_F(Ikev2Sheet, OffersToAddOnlyWhatTheCertificateLacksAndCouldCarry) {
+    open(kAuthority, [](const std::vector<std::string>&) { return std::optional(kAuthority); });
+    auto& addButton = named<QPushButton>("Add the address to the server certificate");
+    auto& address = named<QComboBox>("Server address");
+    for (const char* shown : {"203.0.113.5", "VPN.example.com", "2001:db8::1", "bad,name"}) {
+        address.setCurrentText(shown);
+        EXPECT_TRUE(addButton.isHidden()) << shown;
+    }
+    address.setCurrentText("198.51.100.9");
+    EXPECT_FALSE(addButton.isHidden());
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST(ServerAuthority, IsAbsentUntilTheServerMadeItOrWhenItIsNoCertificate) {
 }
 
 TEST(ServerAuthority, TheAdviceTellsWhetherEapClientsWillTakeTheCertificate) {
-    ServerAuthority authority{"TUlJQg==", {"vpn.example.com", "192.0.2.7"}};
+    ServerAuthority authority{"TUlJQg==", {"vpn.example.com", "192.0.2.7"}, {"203.0.113.5"}};
 
     EXPECT_THAT(certificateAdvice(authority, "VPN.Example.com"), HasSubstr("can check it"));
     EXPECT_THAT(certificateAdvice(authority, "192.0.2.7"), HasSubstr("can check it"));
@@ -84,10 +84,43 @@ TEST(ServerAuthority, TheAdviceTellsWhetherEapClientsWillTakeTheCertificate) {
     EXPECT_THAT(refused, HasSubstr("shared secret"));
     // A name that merely ends like one of the certificate's is another name.
     EXPECT_THAT(certificateAdvice(authority, "192.0.2.77"), HasSubstr("will refuse it"));
+    // Installed for the certificate, which gets it when the server next starts.
+    EXPECT_THAT(certificateAdvice(authority, "203.0.113.5"),
+                HasSubstr("names “203.0.113.5” from the server's next start"));
+    EXPECT_THAT(certificateAdvice(authority, "2001:db8::1"),
+                HasSubstr("A certificate can name an IPv4 address or a DNS name"));
 
     authority.certificateBase64.reset();
     EXPECT_THAT(certificateAdvice(authority, "vpn.example.com"),
                 HasSubstr("Start the server once to make its certificate."));
+}
+
+// The sheet offers to add an address only where that helps and the certificate could carry it.
+TEST(ServerAuthority, OffersToAddOnlyAnAddressTheCertificateCouldCarryAndLacks) {
+    ServerAuthority authority{"TUlJQg==", {"vpn.example.com", "192.0.2.7"}, {"203.0.113.5"}};
+    for (const char* address : {"198.51.100.9", "router.example.net", "xn--bcher-kva.example"}) {
+        EXPECT_TRUE(canAddToCertificate(authority, address)) << address;
+    }
+    for (const char* address :
+         {"VPN.example.com", "192.0.2.7", "203.0.113.5", "", "2001:db8::1", "a,b.example",
+          "b\xc3\xbc"
+          "cher.example",
+          "name with blank", "x.example\nevil.example"}) {
+        EXPECT_FALSE(canAddToCertificate(authority, address)) << address;
+    }
+    authority.certificateBase64.reset();
+    EXPECT_FALSE(canAddToCertificate(authority, "198.51.100.9"));
+}
+
+// The server's extra names as installed, hostile lines and all: only server names are read.
+TEST(ServerAuthority, ReadsTheExtraNamesTheServerWillAdd) {
+    testsupport::TemporaryFolder folder;
+    ASSERT_TRUE(foundation::writeFileAtomically(
+        folder / "server-names",
+        "router.example.net\nbad,name\n\n203.0.113.5\nROUTER.example.net\n"));
+    const ServerAuthority authority =
+        readServerAuthority(folder / "none.pem", folder / "none", folder / "server-names");
+    EXPECT_THAT(authority.extraNames, testing::ElementsAre("router.example.net", "203.0.113.5"));
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ class ClientCommands : public testing::Test {
 
     exec::RecordingAuthorization authorization;
     testsupport::ServiceDoubles services{authorization, QUILLON_BUNDLE_CONTENTS};
-    toolkit::ClientWindows clientWindows{services.bundle};
+    toolkit::ClientWindows clientWindows{services.bundle, {}};
     std::unique_ptr<QtWindowLayout> layout;
 };
 

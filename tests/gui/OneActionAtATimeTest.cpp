@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,28 @@ TEST(OneActionAtATime, AnActionSentWhileAnotherRunsIsDroppedAndTheNextOneRuns) {
     exclusive.at("startupItem")(nullptr);
 
     EXPECT_THAT(ran, ElementsAre("save begins", "save ends", "switch"));
+}
+
+// The set-up sheet's administrator action shares the window's gate: sent while a window action
+// runs, it is dropped, and the window's actions are dropped while it runs.
+TEST(OneActionAtATime, AnActionOutsideTheTableSharesItsGate) {
+    const auto gate = std::make_shared<toolkit::ActionGate>();
+    std::vector<std::string> ran;
+    const toolkit::ActionTable exclusive = toolkit::oneActionAtATime(
+        {{"startupItem",
+          [&](toolkit::Sender) {
+              ran.emplace_back("switch");
+              EXPECT_FALSE(gate->run([&] { ran.emplace_back("sheet inside the switch"); }));
+          }}},
+        gate);
+
+    exclusive.at("startupItem")(nullptr);
+    EXPECT_TRUE(gate->run([&] {
+        ran.emplace_back("sheet");
+        exclusive.at("startupItem")(nullptr);
+    }));
+
+    EXPECT_THAT(ran, ElementsAre("switch", "sheet"));
 }
 
 }  // namespace

@@ -44,7 +44,9 @@ TEST(Ikev2ConfigurationTest, BothConnectionsHandOutTheirBlockWithTheDnsServersAn
     for (const char* part :
          {"\n    ikev2-psk {\n        version = 2\n", "\n    ikev2-eap {\n        version = 2\n",
           "\n            auth = eap-mschapv2\n            eap_id = %any\n",
-          "\n            auth = pubkey\n            certs = server.pem\n",
+          // Answers as the name a client asks for (Apple's send their RemoteIdentifier) when
+          // the certificate carries it, and as its address to a client that asks for none.
+          "\n            auth = pubkey\n            certs = server.pem\n            id = %any\n",
           "\n        pools = ikev2\n        mobike = yes\n",
           "\n                local_ts = 0.0.0.0/0\n",
           "\n                updown = \"/var/run/vpnd/updown.ikev2-eap\"\n",
@@ -154,6 +156,47 @@ TEST(CertificateStoreTest, MakesTheAuthorityOnceAndIssuesTheServersCertificateFo
 
     store.prepare({"vpn.example", "198.51.100.4"});
     EXPECT_THAT(printed(server), HasSubstr("altNames:  vpn.example, 198.51.100.4"));
+    EXPECT_EQ(foundation::contentsOfFile(store.authorityCertificate()), authority);
+}
+
+// The administrator's own names, as the set-up sheet installs them, go into the certificate
+// after the machine's, issued by the same authority; no other line of the file reaches pki.
+TEST(CertificateStoreTest, TheExtraNamesFileAddsItsServerNamesAndNothingElse) {
+    testsupport::TemporaryFolder folder;
+    const vpnd::CertificateStore store(folder / "state");
+    store.prepare({"vpn.example", "192.0.2.1"});
+    const auto authority = foundation::contentsOfFile(store.authorityCertificate());
+    const std::string longLabel(64, 'a');
+    const std::vector<std::string> hostile{
+        "with,comma.example",   "CN=evil.example",
+        "quote\"d.example",     "shell$(id).example",
+        "back`tick`.example",   "semi;colon.example",
+        longLabel + ".example", "gr\xc3\xbc\xc3\x9f.example",
+        "trailing.example.",    "-leading.example",
+        "192.0.2.300",          "1.2.3",
+        "user@mail.example",    "carriage\r",
+        " blank.example",
+    };
+    std::string file = "router.example.net\n";
+    for (const std::string& line : hostile) file += line + "\n";
+    file += "split,\nline.example\n203.0.113.9\nVPN.example\n";
+    ASSERT_TRUE(foundation::writeFileAtomically(store.extraNamesFile(), file));
+
+    const foundation::ServerNameLines lines = store.certificateNames({"vpn.example", "192.0.2.1"});
+    EXPECT_THAT(lines.names, testing::ElementsAre("vpn.example", "192.0.2.1", "router.example.net",
+                                                  "line.example", "203.0.113.9"));
+    // Every hostile line and "split,": a name split by a line feed is two lines, judged one by one.
+    EXPECT_EQ(lines.refused.size(), hostile.size() + 1);
+
+    store.prepare(lines.names);
+    const std::string server = store.serverCertificate();
+    EXPECT_THAT(printed(server),
+                AllOf(HasSubstr("subject:  \"O=VPN Quillon, CN=vpn.example\""),
+                      HasSubstr("altNames:  vpn.example, 192.0.2.1, router.example.net, "
+                                "line.example, 203.0.113.9\n")));
+    EXPECT_EQ(
+        runShell("openssl verify -CAfile " + store.authorityCertificate() + " " + server).status,
+        0);
     EXPECT_EQ(foundation::contentsOfFile(store.authorityCertificate()), authority);
 }
 

@@ -251,7 +251,8 @@ TEST_F(VpnServiceInSandbox, Ikev2ClientsOfTheSecretAndOfTheAccountAreAuthenticat
     const std::string eap =
         client("ikev2", {"eap", form.userName, hexadecimal(form.passWord), "/var/lib/vpnd/ca.pem"})
             .output;
-    EXPECT_THAT(eap, HasSubstr("authentication of 'O=VPN Quillon, CN="));
+    // Asked for no identity, the server answers as its address, which its certificate names.
+    EXPECT_THAT(eap, HasSubstr("authentication of '192.0.2.1' with ECDSA"));
     EXPECT_THAT(eap, HasSubstr("EAP method EAP_MSCHAPV2 succeeded"));
     EXPECT_THAT(eap, HasSubstr("IKE_SA server[1] established between 192.0.2.10"));
     EXPECT_THAT(contents(kDaemonLog),

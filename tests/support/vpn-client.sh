@@ -208,7 +208,8 @@ ike() {
 
 # IKEv2 asking for a virtual address, as Android's, Apple's and Windows' own clients do: with
 # the shared secret (psk SECRET), or with EAP-MSCHAPv2 and a server certificate checked against
-# the certificate authority CA (eap ACCOUNT PASSWORD CA). Secrets are in charon's 0x... form.
+# the certificate authority CA, for the server name NAME when given (eap ACCOUNT PASSWORD CA
+# [NAME]). Secrets are in charon's 0x... form.
 ikev2() {
     local local_auth remote_auth secret
     if [[ $1 == psk ]]; then
@@ -220,7 +221,8 @@ ikev2() {
             id = \"$2\"
             eap_id = \"$2\""
         remote_auth="auth = pubkey
-            cacerts = $4"
+            cacerts = $4
+            ${5:+id = $5}"
         secret="eap-server { id = \"$2\"
             secret = $3 }"
     fi

@@ -32,6 +32,7 @@
 #include "app/clients/WindowsSetup.h"
 #include "app/clients/qt/QrCodeImage.h"
 #include "foundation/FileContents.h"
+#include "foundation/ServerNames.h"
 
 namespace clients {
 
@@ -155,12 +156,13 @@ ClientSetupSheet::ClientSetupSheet(QWidget& window, SavedServer saved,
                                    const std::string& defaultAddress,
                                    const std::vector<std::string>& addresses,
                                    std::string bundleIdentifier, foundation::UserDefaults* defaults,
-                                   ServerAuthority authority)
+                                   ServerAuthority authority, CertificateNamer addToCertificate)
     : QDialog(&window),
       saved_(std::move(saved)),
       authority_(std::move(authority)),
       bundleIdentifier_(std::move(bundleIdentifier)),
-      defaults_(defaults) {
+      defaults_(defaults),
+      addToCertificate_(std::move(addToCertificate)) {
     setObjectName("clientSetupSheet");
     setWindowTitle("Set Up a Client");
     setWindowModality(Qt::WindowModal);
@@ -218,7 +220,10 @@ ClientSetupSheet::ClientSetupSheet(QWidget& window, SavedServer saved,
     outer->addWidget(buttons);
 
     connect(name_, &QLineEdit::textChanged, this, [this] { refresh(); });
-    connect(address_, &QComboBox::currentTextChanged, this, [this] { refresh(); });
+    connect(address_, &QComboBox::currentTextChanged, this, [this] {
+        certificateResult_->clear();
+        refresh();
+    });
     connect(showSecrets_, &QCheckBox::toggled, this, [this] { refresh(); });
     connect(includePassword_, &QCheckBox::toggled, this, [this] { refresh(); });
     connect(appleType_, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
@@ -260,7 +265,20 @@ QFormLayout* ClientSetupSheet::buildServerForm(const std::string& defaultAddress
     form->addRow(addressAdvice_);
     certificateAdvice_ = plainLabel("", this);
     certificateAdvice_->setAccessibleName("Certificate advice");
-    form->addRow(certificateAdvice_);
+    addToCertificateButton_ =
+        button("Add to the Server Certificate…", "Add the address to the server certificate", this);
+    addToCertificateButton_->setToolTip(
+        "Asks for an administrator's name and password. A running server restarts to issue its "
+        "certificate: connected clients connect again.");
+    connect(addToCertificateButton_, &QPushButton::clicked, this,
+            [this] { addAddressToCertificate(); });
+    auto* certificateRow = new QHBoxLayout();
+    certificateRow->addWidget(certificateAdvice_, 1);
+    certificateRow->addWidget(addToCertificateButton_, 0, Qt::AlignTop);
+    form->addRow(certificateRow);
+    certificateResult_ = plainLabel("", this);
+    certificateResult_->setAccessibleName("Certificate result");
+    form->addRow(certificateResult_);
 
     QLabel* account = plainLabel(qt(saved_.account.value_or("(none saved)")), this);
     account->setAccessibleName("Account");
@@ -470,6 +488,9 @@ void ClientSetupSheet::refresh() {
         shown ? replaceVpnConnectionLine(real) : replaceVpnConnectionLineHidingTheSecret(real)));
     addressAdvice_->setText(qt(addressAdvice(addressKind(real.serverAddress))));
     certificateAdvice_->setText(qt(certificateAdvice(authority_, real.serverAddress)));
+    addToCertificateButton_->setVisible(addToCertificate_ &&
+                                        canAddToCertificate(authority_, real.serverAddress));
+    certificateResult_->setVisible(!certificateResult_->text().isEmpty());
     const bool trusted = authority_.certificateBase64.has_value();
     ikev2Line_->setPlainText(
         trusted ? statementPerLine(replaceIkev2ConnectionLine(real, *authority_.certificateBase64))
@@ -499,6 +520,28 @@ void ClientSetupSheet::refresh() {
         row->addWidget(copyField);
         manualFields_->addRow(qt(field.label) + ":", row);
     }
+}
+
+void ClientSetupSheet::addAddressToCertificate() {
+    const std::string address = address_->currentText().toStdString();
+    if (!addToCertificate_ || !canAddToCertificate(authority_, address)) return;
+    const std::optional<ServerAuthority> after =
+        addToCertificate_(foundation::withServerName(authority_.extraNames, address));
+    const QString quoted = "“" + qt(address) + "”";
+    if (!after) {
+        certificateResult_->setText(
+            "The server's certificate was not changed: the administrator dialog was cancelled or "
+            "its name and password were not accepted.");
+    } else {
+        authority_ = *after;
+        const bool named = certificateNamesInclude(authority_.names, address);
+        certificateResult_->setText(
+            named ? "Done: the server was restarted with a certificate that names " + quoted + "."
+                  : "Done: the server issues its certificate with " + quoted +
+                        " when it next starts.");
+        rememberAddress();
+    }
+    refresh();
 }
 
 QString ClientSetupSheet::handOutProblem() const {

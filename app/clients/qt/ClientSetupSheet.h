@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,15 +25,22 @@ class QPushButton;
 
 namespace clients {
 
+// Installs `extraNames` as the administrator's own names of the server, with administrator rights,
+// and answers the authority as it is afterwards; nullopt when that was not done.
+using CertificateNamer =
+    std::function<std::optional<ServerAuthority>(const std::vector<std::string>& extraNames)>;
+
 class ClientSetupSheet final : public QDialog {
   public:
     // `defaultAddress` is the text of the main window's "This machine's IP"; `addresses` are this
     // machine's, offered beside it. The public address or name last handed out is kept in
     // `defaults` (when given) and comes first next time. `authority` is what IKEv2 clients with
-    // the account check the server by.
+    // the account check the server by; with `addToCertificate`, the sheet offers to make its
+    // certificate name an address it does not.
     ClientSetupSheet(QWidget& window, SavedServer saved, const std::string& defaultAddress,
                      const std::vector<std::string>& addresses, std::string bundleIdentifier,
-                     foundation::UserDefaults* defaults = nullptr, ServerAuthority authority = {});
+                     foundation::UserDefaults* defaults = nullptr, ServerAuthority authority = {},
+                     CertificateNamer addToCertificate = {});
 
     // The connection as the sheet shows it now.
     ClientConnection connection() const;
@@ -53,6 +62,8 @@ class ClientSetupSheet final : public QDialog {
     QWidget* buildWindowsTab();
     QWidget* buildManualTab();
     void refresh();
+    // Has the server's certificate name the address shown, and says what became of it.
+    void addAddressToCertificate();
     // Why nothing can be handed out now, or the empty string.
     QString handOutProblem() const;
     // Puts `text` on the clipboard, or says why not; `what` names it in the sheet's answer.
@@ -71,11 +82,14 @@ class ClientSetupSheet final : public QDialog {
     ServerAuthority authority_;
     std::string bundleIdentifier_;
     foundation::UserDefaults* defaults_;
+    CertificateNamer addToCertificate_;
 
     QLineEdit* name_ = nullptr;
     QComboBox* address_ = nullptr;
     QLabel* addressAdvice_ = nullptr;
     QLabel* certificateAdvice_ = nullptr;
+    QPushButton* addToCertificateButton_ = nullptr;
+    QLabel* certificateResult_ = nullptr;
     QComboBox* appleType_ = nullptr;
     QComboBox* androidType_ = nullptr;
     QPlainTextEdit* ikev2Line_ = nullptr;

@@ -50,6 +50,17 @@ void bringToFront(QWidget& window) {
     front->activateWindow();
 }
 
+// The sheet's "Add to the Server Certificate" as one more of the window's actions: never inside
+// another one. The authority is read again once its names were installed.
+clients::CertificateNamer certificateNamer(VPN_VantorelAppDelegate& controller,
+                                           const std::shared_ptr<ActionGate>& gate) {
+    return [&controller, gate](const std::vector<std::string>& extraNames) {
+        bool done = false;
+        gate->run([&] { done = controller.setExtraServerNames(extraNames); });
+        return done ? std::optional(clients::readServerAuthority()) : std::nullopt;
+    };
+}
+
 }  // namespace
 
 int applicationMain(int argc, char** argv) {
@@ -75,12 +86,14 @@ int runApplication(QApplication& application, const ControllerServices& services
 
     VPN_VantorelAppDelegate controller(services);
     std::unique_ptr<QtWindowLayout> layout;
-    ClientWindows clientWindows(services.bundle);
+    const auto gate = std::make_shared<ActionGate>();
+    ClientWindows clientWindows(services.bundle, certificateNamer(controller, gate));
     ActionTable actions = controllerActions(controller, application);
     actions.merge(clientWindows.actions(layout));
     try {
-        layout = QtWindowLayout::load(services.bundle.pathForResource(kLayoutFile),
-                                      services.bundle.resourcePath(), oneActionAtATime(actions));
+        layout =
+            QtWindowLayout::load(services.bundle.pathForResource(kLayoutFile),
+                                 services.bundle.resourcePath(), oneActionAtATime(actions, gate));
     } catch (const LayoutError& error) {
         std::cerr << "VPN Quillon: " << error.what() << '\n';
         return EXIT_FAILURE;

@@ -1,7 +1,6 @@
 #include "app/toolkit/qt/ClientWindows.h"
 
 #include "app/clients/MachineAddresses.h"
-#include "app/clients/qt/ClientSetupSheet.h"
 
 namespace toolkit {
 
@@ -17,7 +16,7 @@ void ClientWindows::setUpClient(QtWindowLayout& layout) {
         layout.window.widget(), clients::readSavedServer(), layout.myComputerIP.stringValue(),
         clients::machineAddresses(),
         bundle_.objectForInfoDictionaryKey("CFBundleIdentifier").value_or("VPNQuillon"), &defaults_,
-        clients::readServerAuthority());
+        clients::readServerAuthority(), addToCertificate_);
     sheet->open();
 }
 

@@ -4,6 +4,9 @@
 
 #include <QPointer>
 
+#include <memory>
+
+#include "app/clients/qt/ClientSetupSheet.h"
 #include "app/serverlog/qt/ServerLogWindow.h"
 #include "app/toolkit/qt/QtWindowLayout.h"
 #include "foundation/Bundle.h"
@@ -13,8 +16,10 @@ namespace toolkit {
 
 class ClientWindows {
   public:
-    // The bundle names the profiles the setup sheet saves; it is read when the sheet opens.
-    explicit ClientWindows(const foundation::Bundle& bundle) : bundle_(bundle) {}
+    // The bundle names the profiles the setup sheet saves; it is read when the sheet opens. The
+    // sheet's certificate names are installed through `addToCertificate`.
+    ClientWindows(const foundation::Bundle& bundle, clients::CertificateNamer addToCertificate)
+        : bundle_(bundle), addToCertificate_(std::move(addToCertificate)) {}
 
     // The actions, over the layout once it is loaded into `layout`.
     ActionTable actions(const std::unique_ptr<QtWindowLayout>& layout);
@@ -27,6 +32,7 @@ class ClientWindows {
 
   private:
     const foundation::Bundle& bundle_;
+    clients::CertificateNamer addToCertificate_;
     foundation::UserDefaults defaults_;
     QPointer<serverlog::ServerLogWindow> serverLog_;
 };

@@ -1,18 +1,20 @@
 #include "app/toolkit/qt/OneActionAtATime.h"
 
-#include <memory>
-
 namespace toolkit {
 
-ActionTable oneActionAtATime(const ActionTable& actions) {
-    const auto running = std::make_shared<bool>(false);
+bool ActionGate::run(const std::function<void()>& action) {
+    if (running_) return false;
+    running_ = true;
+    action();
+    running_ = false;
+    return true;
+}
+
+ActionTable oneActionAtATime(const ActionTable& actions, std::shared_ptr<ActionGate> gate) {
     ActionTable exclusive;
     for (const auto& [name, action] : actions) {
-        exclusive.emplace(name, [running, action](Sender sender) {
-            if (*running) return;
-            *running = true;
-            action(sender);
-            *running = false;
+        exclusive.emplace(name, [gate, action](Sender sender) {
+            gate->run([&action, sender] { action(sender); });
         });
     }
     return exclusive;
