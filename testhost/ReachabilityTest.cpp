@@ -49,11 +49,12 @@ class ReachabilityTest : public testhost::FullKernelClientsTest {
                 connected = client("ikev2", {"psk", testsupport::hexadecimal(testhost::kSecret)});
                 break;
         }
-        std::string address = clientAddress();
+        std::string address;
         std::smatch given;
-        if (kind == Client::ikev2 &&
-            std::regex_search(connected.output, given,
-                              std::regex("installing new virtual IP ([0-9.]+)"))) {
+        if (kind != Client::ikev2) {
+            address = clientAddress();
+        } else if (std::regex_search(connected.output, given,
+                                     std::regex("installing new virtual IP ([0-9.]+)"))) {
             address = given[1];
         }
         if (address.empty()) {
@@ -105,8 +106,9 @@ TEST_F(ReachAHostOnTheServersLan, EveryKindOfClientPingsItUnderItsOwnAddress) {
     ASSERT_TRUE(std::regex_search(lanLink, link, std::regex("link/ether ([0-9a-f:]+)"))) << lanLink;
     const std::string serverOnTheLan = link[1];
     everyClientPings("10.0.8.0/24", "10.0.8.50", [&](Client kind, const std::string& address) {
-        EXPECT_EQ(testhost::trimmed(client("lan-neighbour", {address}).output), serverOnTheLan)
-            << nameOf(kind) << " at " << address;
+        EXPECT_THAT(client("lan-neighbours").output,
+                    HasSubstr(address + " dev lan lladdr " + serverOnTheLan + " "))
+            << nameOf(kind);
     });
     EXPECT_THAT(contentsOf(kDaemonLog),
                 HasSubstr("]: clients appear on the network of l" + network() + " (proxy ARP)\n"));
@@ -116,6 +118,9 @@ TEST_F(ReachAHostOnTheServersLan, EveryKindOfClientPingsItUnderItsOwnAddress) {
 // its answers reach the clients only because the server sent their pings under its own address.
 TEST_F(ReachAHostBeyondTheServer, EveryKindOfClientPingsItThroughTheServersDefaultRoute) {
     everyClientPings("203.0.113.0/24", "203.0.113.1", [](Client, const std::string&) {});
+    EXPECT_THAT(contentsOf(kDaemonLog),
+                HasSubstr("]: the address range lies in none of this machine's subnets: clients "
+                          "reach other networks under this machine's address\n"));
 }
 
 }  // namespace

@@ -17,8 +17,7 @@
 #                                        default route: the machine is 198.51.100.1/24, the
 #                                        router 198.51.100.254 with a host address beyond,
 #                                        203.0.113.1, and no route back to any other network
-#   vpn-client.sh NAME lan-neighbour ADDRESS
-#                                        the link-layer address the LAN host has for ADDRESS
+#   vpn-client.sh NAME lan-neighbours    the LAN host's neighbour table (ip neigh)
 #   vpn-client.sh NAME leave             remove them (and whatever the client still runs)
 #   vpn-client.sh NAME reset             end whatever the client still runs
 #   vpn-client.sh NAME ike SECRET        IKEv1 Main and Quick Mode with SECRET (as strongSwan's
@@ -147,10 +146,6 @@ beyond() {
     ip -n "$name-beyond" addr add 198.51.100.254/24 dev inside
     ip -n "$name-beyond" link set inside up
     ip route add default via 198.51.100.254
-}
-
-lan_neighbour() {
-    ip -n "$name-lan" neigh show "$1" | sed -n 's/.* lladdr \([^ ]*\).*/\1/p'
 }
 
 route_through() {
@@ -578,7 +573,7 @@ case $step in
 join-behind-nat) join_behind_nat ;;
 join-behind-nat-of) join_behind_nat_of "$3" ;;
 join | leave | reset | l2tp | tunnel | address | dns | hangup | lan | beyond) "$step" ;;
-lan-neighbour) lan_neighbour "$3" ;;
+lan-neighbours) ip -n "$name-lan" neigh show ;;
 route) route_through "$3" ;;
 tunnel-log) cat "$work/tunnel.log" ;;
 pptp) pptp "${3:-}" ;;
