@@ -25,7 +25,12 @@
 namespace {
 
 using namespace std::chrono_literals;
-using namespace testhost;
+using testhost::kFirstL2tpAddress;
+using testhost::kFirstPptpAddress;
+using testhost::kPassword;
+using testhost::kSecret;
+using testhost::kServerEnd;
+using testhost::kUser;
 using testing::AllOf;
 using testing::HasSubstr;
 using testing::IsEmpty;
