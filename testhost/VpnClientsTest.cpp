@@ -17,6 +17,7 @@
 
 #include "app/serverlog/qt/ServerLogWindow.h"
 #include "machine/vpnd/ListeningPorts.h"
+#include "testhost/FullKernelClients.h"
 #include "tests/machine/ShellRun.h"
 #include "tests/support/AccessibleControl.h"
 #include "tests/support/ServedVpn.h"
@@ -24,6 +25,12 @@
 namespace {
 
 using namespace std::chrono_literals;
+using testhost::kFirstL2tpAddress;
+using testhost::kFirstPptpAddress;
+using testhost::kPassword;
+using testhost::kSecret;
+using testhost::kServerEnd;
+using testhost::kUser;
 using testing::AllOf;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -31,15 +38,6 @@ using testing::Not;
 using testsupport::contentsOf;
 using testsupport::hexadecimal;
 using testsupport::kDaemonLog;
-
-const std::string kSecret = "sh4red \"se#cret\" \xc3\xbc";
-const std::string kUser = "roadwarrior";
-const std::string kPassword = "pass word";
-// Of 10.0.8.10 to 10.0.8.20 the server takes the first; PPTP the next four, L2TP the three after
-// them, IKEv2 the last three.
-constexpr const char* kServerEnd = "10.0.8.10";
-constexpr const char* kFirstPptpAddress = "10.0.8.11";
-constexpr const char* kFirstL2tpAddress = "10.0.8.15";
 
 // Whether a line of the daemon's log matches `line` within `patience`.
 bool logSoonHolds(const std::regex& line, std::chrono::seconds patience = 30s) {
@@ -49,11 +47,6 @@ bool logSoonHolds(const std::regex& line, std::chrono::seconds patience = 30s) {
         std::this_thread::sleep_for(100ms);
     }
     return true;
-}
-
-std::string trimmed(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    return text;
 }
 
 // The rows of the Server Log window's table of the sessions on now, each as its cells' texts.
@@ -78,32 +71,14 @@ std::string forwardingAndFilter() {
            machine_test::runShell("nft list ruleset").output;
 }
 
-class VpnClientsOnAFullKernel : public testsupport::ServedVpnTest {
+class VpnClientsOnAFullKernel : public testhost::FullKernelClientsTest {
   protected:
     void SetUp() override { serveTheForm("join"); }
 
     void serveTheForm(const std::string& joinStep) {
         beforeTheStart = forwardingAndFilter();
-        auto form = testsupport::validSettingsForm();
-        form.userName = kUser;
-        form.passWord = kPassword;
-        form.sharedSecret = kSecret;
-        form.secondaryDNS = "10.0.8.2";
-        serve(form, joinStep);
+        FullKernelClientsTest::serveTheForm(joinStep);
     }
-
-    static machine_test::ShellRun connectL2tp(const std::string& password = kPassword) {
-        return client("l2tp-ipsec", {hexadecimal(kSecret), kUser, password}, 150s);
-    }
-
-    static machine_test::ShellRun connectPptp(const std::vector<std::string>& pppdOptions = {},
-                                              const std::string& password = kPassword) {
-        std::vector<std::string> arguments{kUser, password};
-        arguments.insert(arguments.end(), pppdOptions.begin(), pppdOptions.end());
-        return client("pptp-ppp", arguments, 90s);
-    }
-
-    static std::string clientAddress() { return trimmed(client("address").output); }
 
     // Whether the client's PPP link with `address` is gone within `patience`.
     static bool clientSoonWithout(const std::string& address, std::chrono::seconds patience = 30s) {

@@ -21,6 +21,7 @@
 #include "machine/vpnd/KernelSupport.h"
 #include "machine/vpnd/ListeningPorts.h"
 #include "machine/vpnd/LiveSessions.h"
+#include "machine/vpnd/LocalSubnets.h"
 #include "machine/vpnd/PortHolder.h"
 #include "machine/vpnd/ServerMarks.h"
 #include "machine/vpnd/ServingPlan.h"
@@ -148,6 +149,33 @@ LineReader::LineHandler charonLines(const DaemonLog& log) {
     return [limit](const std::string& line) { limit->take(line); };
 }
 
+// Every address of the range: the server's end and each block after it.
+AddressPool clientRange(const std::vector<ServicePlan>& plans) {
+    std::uint32_t last = plans.front().serverAddress;
+    for (const ServicePlan& plan : plans) {
+        last = std::max(last, plan.pool.last());
+        if (plan.ikev2Pool) last = std::max(last, plan.ikev2Pool->last());
+    }
+    return {plans.front().serverAddress, last - plans.front().serverAddress + 1};
+}
+
+// A range on one of the machine's subnets is reached there by proxy ARP (pppd's, and charon's
+// farp for IKEv2); any other is known to no network, so the clients' traffic leaves under the
+// machine's own address: the range to masquerade then.
+std::optional<AddressPool> reachOfClients(const DaemonLog& log,
+                                          const std::vector<ServicePlan>& plans) {
+    const AddressPool range = clientRange(plans);
+    const std::vector<Subnet> subnets = proxyArpSubnets();
+    if (const Subnet* subnet = subnetHolding(range, subnets)) {
+        log.line("clients appear on the network of " + subnet->interface + " (proxy ARP)");
+        return std::nullopt;
+    }
+    log.line(
+        "the address range lies in none of this machine's subnets: clients reach other "
+        "networks under this machine's address");
+    return range;
+}
+
 Supervisor::ReadinessCheck listening(std::vector<Port> ports) {
     return [ports] {
         for (const Port& port : ports) {
@@ -161,7 +189,8 @@ Supervisor::ReadinessCheck listening(std::vector<Port> ports) {
 // place while it and pptpd start, both before xl2tpd listens.
 void startDaemons(Supervisor& supervisor, HostChanges& changes, const RuntimeLayout& layout,
                   const std::vector<ServicePlan>& plans, const SyslogCapture* pptpdLog,
-                  const KernelSettings::Kept& keptSettings, bool servesDns) {
+                  const KernelSettings::Kept& keptSettings, bool servesDns,
+                  const std::optional<AddressPool>& masqueraded) {
     const bool l2tp = servesL2tp(plans);
     if (l2tp) {
         // charon keeps its pid file in /var/run whatever its configuration says; one left by a
@@ -175,7 +204,7 @@ void startDaemons(Supervisor& supervisor, HostChanges& changes, const RuntimeLay
         supervisor.start("charon", {"/usr/lib/ipsec/charon"}, connectionLoaded(layout),
                          charonLines(supervisor.log()));
     }
-    changes.beginFilter({.l2tp = l2tp, .pptp = servesPptp(plans)});
+    changes.beginFilter({.l2tp = l2tp, .pptp = servesPptp(plans), .masqueraded = masqueraded});
     for (const ServicePlan& plan : plans) {
         if (plan.isL2tp()) continue;
         supervisor.start(
@@ -244,6 +273,7 @@ int serveVpn(const Served& served, const std::string& runtimeFolder, const std::
         }
     }
     logSearchDomains(log, plans);
+    const std::optional<AddressPool> masqueraded = reachOfClients(log, plans);
 
     const auto keptSettings = KernelSettings::keptIn(layout);
     HostChanges changes(layout);
@@ -279,7 +309,7 @@ int serveVpn(const Served& served, const std::string& runtimeFolder, const std::
                 LineReader::Framing::datagrams);
         }
         startDaemons(supervisor, changes, layout, plans, pptpdLog ? &*pptpdLog : nullptr,
-                     keptSettings, servesDns);
+                     keptSettings, servesDns, masqueraded);
         // What the kernel lacks stops no daemon. It is probed while the daemons come up, not
         // once they are ready: a process spawned for a probe bears this daemon's name until it
         // runs its program, and a stop's re-check right after the kill would take it for a

@@ -30,9 +30,20 @@ std::string filterRules(FilteredServices services) {
         "        type filter hook output priority filter; policy accept;\n";
     if (services.l2tp) rules += "        udp sport { 500, 4500, 1701 } meta skuid != 0 drop\n";
     if (services.pptp) rules += "        tcp sport 1723 meta skuid != 0 drop\n";
-    rules +=
-        "    }\n"
-        "}\n";
+    rules += "    }\n";
+    // Traffic between clients keeps their own addresses.
+    if (services.masqueraded) {
+        const std::string range = dottedQuad(services.masqueraded->first) + "-" +
+                                  dottedQuad(services.masqueraded->last());
+        rules +=
+            "    chain postrouting {\n"
+            "        type nat hook postrouting priority srcnat; policy accept;\n"
+            "        ip saddr " +
+            range + " ip daddr != " + range +
+            " masquerade\n"
+            "    }\n";
+    }
+    rules += "}\n";
     return rules;
 }
 

@@ -1,8 +1,12 @@
 // The nftables table vpnd installs while it serves: L2TP only through IPSec, the VPN's ports for
-// root's daemons alone, and a bound on the PPTP connections of each client host.
+// root's daemons alone, a bound on the PPTP connections of each client host, and the clients'
+// traffic to other networks under the machine's address where no network knows their range.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "machine/vpnd/AddressPlan.h"
 
 namespace vpnd {
 
@@ -15,6 +19,8 @@ inline constexpr int kPptpConnectionsPerHost = 2;
 struct FilteredServices {
     bool l2tp = false;
     bool pptp = false;
+    // The clients' range, when what they send to any other address is to leave masqueraded.
+    std::optional<AddressPool> masqueraded;
 };
 
 // The table's rules for what is served. Replacing the table first makes a start after a killed

@@ -13,6 +13,9 @@
 namespace machine_test {
 namespace {
 
+// 10.0.8.10 to 10.0.8.20.
+constexpr vpnd::AddressPool kClients{0x0a00080a, 11};
+
 struct FilterCase {
     const char* name;
     vpnd::FilteredServices services;
@@ -35,13 +38,18 @@ TEST_P(VpnFilterTest, NftAcceptsTheRulesOfWhatIsServedAndNoneOfTheRest) {
         << rules;
     EXPECT_EQ(rules.find("1701") != std::string::npos, services.l2tp) << rules;
     EXPECT_EQ(rules.find("1723") != std::string::npos, services.pptp) << rules;
+    EXPECT_EQ(rules.find("masquerade") != std::string::npos, services.masqueraded.has_value())
+        << rules;
 }
 
-INSTANTIATE_TEST_SUITE_P(Services, VpnFilterTest,
-                         testing::Values(FilterCase{"both", {.l2tp = true, .pptp = true}},
-                                         FilterCase{"L2TP", {.l2tp = true, .pptp = false}},
-                                         FilterCase{"PPTP", {.l2tp = false, .pptp = true}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Services, VpnFilterTest,
+    testing::Values(FilterCase{"both", {.l2tp = true, .pptp = true, .masqueraded = std::nullopt}},
+                    FilterCase{"L2TP", {.l2tp = true, .pptp = false, .masqueraded = std::nullopt}},
+                    FilterCase{"PPTP", {.l2tp = false, .pptp = true, .masqueraded = std::nullopt}},
+                    FilterCase{"masqueraded",
+                               {.l2tp = true, .pptp = true, .masqueraded = kClients}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace machine_test

@@ -10,6 +10,14 @@
 #                                        which masquerades it as 192.0.2.10
 #   vpn-client.sh NAME join-behind-nat-of OTHER
 #                                        a second client behind OTHER's router: 192.168.2.10
+#   vpn-client.sh NAME lan               a host on the machine's LAN, in namespace NAME-lan: the
+#                                        machine is 10.0.8.1/24 on it, the host 10.0.8.50/24,
+#                                        with no route beyond its subnet
+#   vpn-client.sh NAME beyond            a router, namespace NAME-beyond, that is the machine's
+#                                        default route: the machine is 198.51.100.1/24, the
+#                                        router 198.51.100.254 with a host address beyond,
+#                                        203.0.113.1, and no route back to any other network
+#   vpn-client.sh NAME lan-neighbours    the LAN host's neighbour table (ip neigh)
 #   vpn-client.sh NAME leave             remove them (and whatever the client still runs)
 #   vpn-client.sh NAME reset             end whatever the client still runs
 #   vpn-client.sh NAME ike SECRET        IKEv1 Main and Quick Mode with SECRET (as strongSwan's
@@ -49,6 +57,10 @@
 #   vpn-client.sh NAME ping ADDRESS [SOURCE]
 #                                        three pings through the link (from SOURCE, an IKEv2
 #                                        client's virtual address)
+#   vpn-client.sh NAME route NETWORK     routes NETWORK through the client's PPP link, or when it
+#                                        has none towards the server (an IKEv2 client joined
+#                                        directly, whose policy takes what its virtual address
+#                                        sends into the tunnel)
 #   vpn-client.sh NAME ikev2-dns         the DNS servers the client's IKEv2 charon was given
 #   vpn-client.sh NAME esp-bytes         the bytes the client's ESP SAs have carried, in all
 #   vpn-client.sh NAME esp-states        the client's ESP SAs (ip xfrm state)
@@ -114,6 +126,38 @@ join_behind_nat_of() {
     mkdir -p "$work"
 }
 
+lan() {
+    ip netns add "$name-lan"
+    ip link add "l$name" type veth peer name lan netns "$name-lan"
+    ip addr add 10.0.8.1/24 dev "l$name"
+    ip link set "l$name" up
+    ip -n "$name-lan" link set lo up
+    ip -n "$name-lan" addr add 10.0.8.50/24 dev lan
+    ip -n "$name-lan" link set lan up
+}
+
+beyond() {
+    ip netns add "$name-beyond"
+    ip link add "b$name" type veth peer name inside netns "$name-beyond"
+    ip addr add 198.51.100.1/24 dev "b$name"
+    ip link set "b$name" up
+    ip -n "$name-beyond" link set lo up
+    ip -n "$name-beyond" addr add 203.0.113.1/32 dev lo
+    ip -n "$name-beyond" addr add 198.51.100.254/24 dev inside
+    ip -n "$name-beyond" link set inside up
+    ip route add default via 198.51.100.254
+}
+
+route_through() {
+    local link
+    link=$(in_client ip -o link show | awk -F': ' '$2 ~ /^ppp/ { print $2; exit }')
+    if [[ -n $link ]]; then
+        in_client ip route replace "$1" dev "$link"
+    else
+        in_client ip route replace "$1" via 192.0.2.1
+    fi
+}
+
 reset() {
     local deadline=$((SECONDS + 10))
     while [[ -n $(ip netns pids "$name" 2>/dev/null) ]] && ((SECONDS < deadline)); do
@@ -128,6 +172,8 @@ leave() {
     ip link delete "v$name" 2>/dev/null || true
     ip netns delete "$name" 2>/dev/null || true
     ip netns delete "$nat" 2>/dev/null || true
+    ip netns delete "$name-lan" 2>/dev/null || true
+    ip netns delete "$name-beyond" 2>/dev/null || true
     rm -rf "$work"
 }
 
@@ -528,7 +574,9 @@ esp_bytes() {
 case $step in
 join-behind-nat) join_behind_nat ;;
 join-behind-nat-of) join_behind_nat_of "$3" ;;
-join | leave | reset | l2tp | tunnel | address | dns | hangup) "$step" ;;
+join | leave | reset | l2tp | tunnel | address | dns | hangup | lan | beyond) "$step" ;;
+lan-neighbours) ip -n "$name-lan" neigh show ;;
+route) route_through "$3" ;;
 tunnel-log) cat "$work/tunnel.log" ;;
 pptp) pptp "${3:-}" ;;
 ike) ike "$3" ;;
