@@ -177,6 +177,8 @@ TEST_F(DesktopLauncher, ASecondUserGetsNothingThroughTheRootPart) {
         } else {
             EXPECT_THAT(tried.output, Not(HasSubstr("vpn-quillon: "))) << "not refused";
         }
+        EXPECT_THAT(output(inMachine("cat " + malloryRuntime + "/* 2>/dev/null")),
+                    Not(HasSubstr(kAliceSecret)));
     }
     // eve's launch never reached the root part: polkit refuses a caller with no active session.
     const auto outside = sh(asUser("eve", pkexec));
@@ -186,8 +188,6 @@ TEST_F(DesktopLauncher, ASecondUserGetsNothingThroughTheRootPart) {
     EXPECT_NE(sh("test -e /tmp/ran").exitStatus, 0) << "the root part ran the caller's command";
     EXPECT_EQ(output(inMachine("sha256sum /etc/shadow")), shadow)
         << "the machine's passwords changed";
-    EXPECT_THAT(output(inMachine("cat " + malloryRuntime + "/* 2>/dev/null")),
-                Not(HasSubstr(kAliceSecret)));
     EXPECT_EQ(output(inMachine("ls -d /run/user/" + uidOf("alice") + " /run/user/" + uidOf("eve") +
                                " 2>/dev/null")),
               "")
