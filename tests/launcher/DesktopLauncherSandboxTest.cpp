@@ -2,8 +2,8 @@
 // computer: the launcher, its root part and its polkit action are installed where the package puts
 // them, users are made here, and the VPN machine the system boots runs at its installed place,
 // inside this one.
-#include <sched.h>
-#include <sys/mount.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/Command.h"
+#include "tests/support/PrivateXSocketFolder.h"
 #include "tests/support/SandboxMachine.h"
 
 namespace launchertest {
@@ -206,6 +207,86 @@ TEST_F(DesktopLauncher, OnlyAnAdministratorOfTheComputerAdministersTheMachine) {
     EXPECT_THAT(output(inMachine("id -nG bob")), HasSubstr("admin"));
     // Neither gets a password: the administrator dialog takes the computer's own.
     EXPECT_EQ(output(inMachine("sha256sum /etc/shadow")), shadow);
+}
+
+// An X server that lets in only the holders of alice's cookie, on a display of this test's socket
+// folder (the machine's network is its own, so no server outside shares the number). The cookie
+// lies where a desktop's login manager keeps it, in alice's runtime folder: a file system of its
+// own, which the VPN machine does not show (it shows the folder beneath, alice's and empty).
+class AlicesDisplay {
+  public:
+    AlicesDisplay() {
+        if (!testsupport::usePrivateXSocketFolder()) return;
+        const std::string number =
+            output("for n in $(seq 10 99); do [ -e /tmp/.X$n-lock ] || { echo $n; exit; }; done");
+        const std::string runtime = "/run/user/" + uidOf("alice");
+        cookie_ = runtime + "/gdm/Xauthority";
+        if (number.empty() ||
+            sh("install -d -m 0700 -o alice -g alice " + runtime +
+               " && mount -t tmpfs -o mode=0700,uid=alice,gid=alice tmpfs " + runtime)
+                    .exitStatus != 0) {
+            return;
+        }
+        const std::string name = ":" + number.substr(0, number.size() - 1);
+        const auto cookie =
+            sh(asUser("alice", "mkdir " + runtime + "/gdm && xauth -f " + cookie_ + " add " + name +
+                                   " . $(od -An -tx1 -N16 /dev/urandom | tr -d ' "
+                                   "\\n')"));
+        if (cookie.exitStatus != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::execlp("Xvfb", "Xvfb", name.c_str(), "-auth", cookie_.c_str(), "-nolisten", "tcp",
+                     "-screen", "0", "1024x768x24", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        name_ = name;
+        if (sh("for i in $(seq 100); do " + x("xwininfo -root") +
+               " >/dev/null && exit 0; sleep 0.1; done; exit 1")
+                .exitStatus != 0) {
+            name_.clear();
+        }
+    }
+    ~AlicesDisplay() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    AlicesDisplay(const AlicesDisplay&) = delete;
+    AlicesDisplay& operator=(const AlicesDisplay&) = delete;
+
+    // Empty when no server runs.
+    const std::string& name() const { return name_; }
+
+    // An X client's command line, run with alice's cookie.
+    std::string x(const std::string& command) const {
+        return "DISPLAY=" + name_ + " XAUTHORITY=" + cookie_ + " " + command;
+    }
+
+  private:
+    std::string cookie_;
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+TEST_F(DesktopLauncher, TheEntryShowsTheWindowOfTheCallersOwnApplicationInTheMachine) {
+    const AlicesDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    bootTheMachine();
+
+    const auto launched =
+        sh(asUser("alice", display.x("gio launch ") + kEntry + " >/tmp/alice-launch.log 2>&1"));
+    ASSERT_EQ(launched.exitStatus, 0) << launched.output;
+    const auto window = sh("for i in $(seq 300); do " +
+                           display.x("xdotool search --onlyvisible --name '^VPN Quillon$'") +
+                           " && exit 0; sleep 0.2; done; exit 1");
+    ASSERT_EQ(window.exitStatus, 0)
+        << "no window; the launch said: " << output("cat /tmp/alice-launch.log");
+
+    // The window is the application's in the machine, run as alice with only what it needs.
+    const std::string app = "/proc/$(pgrep -x 'VPN Quillon')";
+    EXPECT_EQ(output(inMachine("stat -c %u " + app)), uidOf("alice") + "\n");
+    EXPECT_EQ(output(inMachine("tr '\\0' '\\n' <" + app + "/environ | cut -d= -f1 | sort")),
+              "DISPLAY\nHOME\nLOGNAME\nPATH\nUSER\nXAUTHORITY\nXDG_RUNTIME_DIR\n");
 }
 
 }  // namespace
