@@ -49,3 +49,12 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)
+
+# Builds what the package holds, and only that (not the tests), then packs it. A part of the install
+# that is built adds its target here with add_dependencies(debian_package ...).
+add_custom_target(debian_package
+    COMMAND "${CMAKE_CPACK_COMMAND}" -G DEB --config "${CMAKE_BINARY_DIR}/CPackConfig.cmake"
+    WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
+    COMMENT "Packing the Debian package"
+    VERBATIM)
+add_dependencies(debian_package application debian_changelog)
