@@ -1,11 +1,11 @@
 // The desktop launcher as the users of one computer meet it. This test's sandbox machine plays the
-// computer: the launcher, its root part and its polkit action are installed where the package puts
-// them, users are made here, and the VPN machine the system boots runs at its installed place,
-// inside this one.
+// computer: the build is installed in it as the package lays it out, users are made here, and the
+// VPN machine the system boots runs at its installed place, inside this one.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,6 +27,7 @@ using ::testing::Not;
 
 constexpr const char* kMachine = "/var/lib/vpn-quillon/machine";
 constexpr const char* kRootPart = "/usr/lib/vpn-quillon/launch";
+constexpr const char* kSandbox = "/usr/lib/vpn-quillon/sandbox";
 constexpr const char* kEntry = "/usr/share/applications/vpn-quillon.desktop";
 // What the first user's display cookie holds; nobody else may see it.
 constexpr const char* kAliceSecret = "alice-cookie-4f1c9e";
@@ -53,8 +54,7 @@ std::string asUser(const std::string& user, const std::string& line) {
 
 // A shell line run as root inside the VPN machine.
 std::string inMachine(const std::string& line) {
-    return QUILLON_SOURCE_DIR "/scripts/sandbox " + std::string(kMachine) + " enter -- sh -c " +
-           quoted(line);
+    return std::string(kSandbox) + " " + kMachine + " enter -- sh -c " + quoted(line);
 }
 
 std::string uidOf(const std::string& user) { return output("id -u " + user + " | tr -d '\\n'"); }
@@ -63,13 +63,11 @@ class DesktopLauncher : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(testsupport::insideSandboxMachine());
-        const std::string desktop = QUILLON_SOURCE_DIR "/packaging/desktop/";
+        // The whole install, as the package lays it out.
+        const char* build = std::getenv("QUILLON_BUILD_DIR");
+        ASSERT_NE(build, nullptr) << "QUILLON_BUILD_DIR names no build folder";
         const auto installed =
-            sh("install -D -m 0755 " + desktop + "launch " + kRootPart + " && install -D -m 0755 " +
-               desktop + "vpn-quillon /usr/bin/vpn-quillon && install -D -m 0644 " + desktop +
-               "org.vpnquillon.launch.policy /usr/share/polkit-1/actions/ && install -D -m 0644 " +
-               desktop + "vpn-quillon.desktop " + kEntry + " && install -D -m 0755 " +
-               QUILLON_SOURCE_DIR "/scripts/sandbox /usr/lib/vpn-quillon/sandbox");
+            sh("cmake --install " + std::string(build) + " --prefix /usr >/dev/null");
         ASSERT_EQ(installed.exitStatus, 0) << installed.output;
         // bob administers this computer (group sudo); the others do not.
         for (const char* user : {"alice", "mallory", "bob", "eve"}) {
@@ -84,7 +82,7 @@ class DesktopLauncher : public ::testing::Test {
     }
 
     void TearDown() override {
-        if (booted_) sh(QUILLON_SOURCE_DIR "/scripts/sandbox " + std::string(kMachine) + " stop");
+        if (booted_) sh(std::string(kSandbox) + " " + kMachine + " stop");
     }
 
     // polkit learns from the login manager who sits at a local active session, and this machine
@@ -105,14 +103,15 @@ class DesktopLauncher : public ::testing::Test {
             << "polkitd did not take the test's rule: " << granted.output;
     }
 
-    // Boots the VPN machine at its installed place. Its layers need a file system of their own:
-    // an overlay's upper layer cannot lie on this machine's overlay.
+    // Boots the VPN machine at its installed place with the installed sandbox alone, as the
+    // system does: nothing names a build's parts. Its layers need a file system of their own: an
+    // overlay's upper layer cannot lie on this machine's overlay.
     void bootTheMachine() {
         const auto booted =
-            sh("mkdir -p /var/lib/vpn-quillon && "
-               "mount -t tmpfs -o mode=0755 tmpfs /var/lib/vpn-quillon && " QUILLON_SOURCE_DIR
-               "/scripts/sandbox " +
-               std::string(kMachine) + " start");
+            sh("unset QUILLON_BUILD_DIR QUILLON_SANDBOX_INIT QUILLON_VPND QUILLON_STARTUP_ITEMS "
+               "QUILLON_PRIVILEGED_HELPER QUILLON_APPLICATION && mkdir -p /var/lib/vpn-quillon && "
+               "mount -t tmpfs -o mode=0755 tmpfs /var/lib/vpn-quillon && " +
+               std::string(kSandbox) + " " + kMachine + " start");
         ASSERT_EQ(booted.exitStatus, 0) << booted.output;
         booted_ = true;
     }
