@@ -198,6 +198,8 @@ TEST_F(DesktopLauncher, ASecondUserGetsNothingThroughTheRootPart) {
 
 TEST_F(DesktopLauncher, OnlyAnAdministratorOfTheComputerAdministersTheMachine) {
     bootTheMachine();
+    // alice administered the machine once, as a member of group sudo then.
+    ASSERT_EQ(sh(inMachine("usermod --append --groups admin alice")).exitStatus, 0);
     const std::string shadow = output(inMachine("sha256sum /etc/shadow"));
     for (const char* user : {"alice", "bob"}) {
         sh(asUser(user, "DISPLAY=:99 vpn-quillon"));
