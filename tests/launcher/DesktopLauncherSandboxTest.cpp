@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -22,7 +21,6 @@ namespace launchertest {
 namespace {
 
 using ::testing::HasSubstr;
-using ::testing::IsEmpty;
 using ::testing::Not;
 
 constexpr const char* kMachine = "/var/lib/vpn-quillon/machine";
@@ -45,9 +43,8 @@ testsupport::CommandResult sh(const std::string& line) {
 std::string output(const std::string& line) { return sh(line).output; }
 
 // A shell line run as `user` with a fresh environment of the user's own, as a desktop's session
-// would start it.
+// would start it, and no core files from an application that finds no display.
 std::string asUser(const std::string& user, const std::string& line) {
-    // No core files from an application that finds no display.
     return "setpriv --reuid=" + user + " --regid=" + user + " --init-groups env -i HOME=/home/" +
            user + " PATH=/usr/local/bin:/usr/bin:/bin sh -c " + quoted("ulimit -c 0; " + line);
 }
