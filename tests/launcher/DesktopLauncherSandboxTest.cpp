@@ -280,6 +280,15 @@ TEST_F(DesktopLauncher, TheEntryShowsTheWindowOfTheCallersOwnApplicationInTheMac
     ASSERT_EQ(window.exitStatus, 0)
         << "no window; the launch said: " << output("cat /tmp/alice-launch.log");
 
+    // A dock matches the window to the entry by its class.
+    EXPECT_EQ(
+        output(display.x("xprop -id $(" +
+                         display.x("xdotool search --onlyvisible --name '^VPN Quillon$'") +
+                         " | head -1) WM_CLASS | sed 's/.*, //'")),
+        "\"" + output("sed -n 's/^StartupWMClass=//p' " + std::string(kEntry) + " | tr -d '\\n'") +
+            "\"\n")
+        << "the entry's StartupWMClass is not the window's class";
+
     // The window is the application's in the machine, run as alice with only what it needs.
     const std::string app = "/proc/$(pgrep -x 'VPN Quillon')";
     EXPECT_EQ(output(inMachine("stat -c %u " + app)), uidOf("alice") + "\n");
