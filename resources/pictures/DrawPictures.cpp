@@ -1,7 +1,9 @@
 // Draws the window's four pictures, each at 1x and 2x: the start/stop switch off and on, and the
 // red and green status lights; and the application's icon. Run at build time:
-// draw_pictures OUTPUT_FOLDER.
+// draw_pictures OUTPUT_FOLDER, or draw_pictures --icon-theme FOLDER for the icon in the sizes of a
+// desktop's icon theme (FOLDER/NxN/apps/vpn-quillon.png).
 #include <QColor>
+#include <QDir>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -11,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -117,7 +120,7 @@ void drawIcon(QPainter& painter) {
     painter.restore();
 }
 
-bool savePicture(const QString& path, QSizeF size, int scale, const Drawing& draw) {
+bool savePicture(const QString& path, QSizeF size, qreal scale, const Drawing& draw) {
     QImage picture((size * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
     {
@@ -131,11 +134,27 @@ bool savePicture(const QString& path, QSizeF size, int scale, const Drawing& dra
     return false;
 }
 
+// The icon at each size a desktop's icon theme looks up, drawn at that size rather than scaled
+// from another picture.
+bool saveIconTheme(const QString& folder) {
+    bool saved = true;
+    for (const int pixels : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString size = QString::number(pixels);
+        const QString apps = folder + "/" + size + "x" + size + "/apps";
+        saved &= QDir().mkpath(apps) && savePicture(apps + "/vpn-quillon.png", kIconSize,
+                                                    pixels / kIconSize.width(), drawIcon);
+    }
+    return saved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--icon-theme") == 0) {
+        return saveIconTheme(QString::fromLocal8Bit(argv[2])) ? EXIT_SUCCESS : EXIT_FAILURE;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: draw_pictures OUTPUT_FOLDER\n");
+        std::fprintf(stderr, "usage: draw_pictures OUTPUT_FOLDER | --icon-theme FOLDER\n");
         return EXIT_FAILURE;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);

@@ -2,9 +2,7 @@
 // machine, run as an administrator of it: the password is typed into the dialog with X keyboard
 // events, as a person types it.
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +31,7 @@
 #include "foundation/FileContents.h"
 #include "tests/auth/AsMachineUser.h"
 #include "tests/support/Command.h"
+#include "tests/support/PrivateXSocketFolder.h"
 #include "tests/support/SandboxMachine.h"
 
 namespace authtest {
@@ -46,24 +45,11 @@ constexpr const char* kScreenPicture = "/tmp/screen-with-dialog.png";
 constexpr const char* kConfig =
     "/Library/Preferences/SystemConfiguration/com.apple.RemoteAccessServers.plist";
 
-// The machine shares the host's X socket folder but not the host's /tmp, where X servers keep
-// their display locks: an X server started in here could choose a display number in use outside
-// and replace that server's socket. This process and its children get a socket folder of their
-// own instead.
-bool useOwnXSocketFolder() {
-    constexpr const char* kFolder = "/tmp/.X11-unix";
-    std::error_code ignored;
-    std::filesystem::create_directories(kFolder, ignored);
-    return ::unshare(CLONE_NEWNS) == 0 &&
-           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-           ::mount("tmpfs", kFolder, "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") == 0;
-}
-
 // An X server of its own, on a display number it chose itself.
 class VirtualDisplay {
   public:
     VirtualDisplay() {
-        if (!useOwnXSocketFolder()) return;
+        if (!testsupport::usePrivateXSocketFolder()) return;
         int chosen[2];
         if (::pipe(chosen) != 0) return;
         pid_ = ::fork();
