@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <thread>
@@ -296,6 +297,14 @@ TEST_F(VpnClientBehindANat, ASecondL2tpIpsecClientBehindTheSameNatIsRefusedAndTh
         logSoonHolds(std::regex("\\]: refused a second L2TP/IPSec client behind "
                                 "192\\.0\\.2\\.10 .*; IKEv2 serves several\n")))
         << contentsOf(kDaemonLog);
+    // Its L2TP never reached xl2tpd: a second tunnel to the router's address and port would take
+    // the first one's packets.
+    const std::string log = contentsOf(kDaemonLog);
+    const std::regex tunnel("new tunnel for host 192\\.0\\.2\\.10,");
+    EXPECT_EQ(
+        std::distance(std::sregex_iterator(log.begin(), log.end(), tunnel), std::sregex_iterator()),
+        1)
+        << log;
     const auto ping = client("ping", {kServerEnd});
     EXPECT_EQ(ping.status, 0) << ping.output << contentsOf(kDaemonLog);
     clientIn(phone, "leave");

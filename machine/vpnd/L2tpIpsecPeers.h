@@ -6,6 +6,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,9 @@ namespace vpnd {
 // goes: it writes "EVENT IKE_SA ADDRESS IDENTITY\n" into the FIFO of L2TP's peers, EVENT "up" or
 // "down", IKE_SA charon's number of the client's IKE SA, ADDRESS its public address and IDENTITY
 // the one it gave in IKE (its own, private address as a rule) in hexadecimal, "-" for none.
+// A client whose address has the mark of another identity loses its ESP SAs in the kernel at
+// once, before its L2TP can reach xl2tpd: a second tunnel to the same address and port would take
+// the first one's packets. The daemon then ends its IKE SA.
 std::string l2tpIpsecUpdownScript(const RuntimeLayout& layout);
 
 // A client's IKE SA to end, and the log line that says why.
@@ -32,6 +36,10 @@ class L2tpIpsecPeers {
     // one of the same client (a new IKE SA of the same address and identity) included.
     std::optional<L2tpIpsecRefusal> take(std::string_view record);
 
+    // Keeps the mark of each address that has a client (its identity, as the hook writes it) in
+    // `layout`, and removes those of the addresses whose client has gone since the last call.
+    void keepMarksIn(const RuntimeLayout& layout);
+
   private:
     struct Client {
         std::string ikeSa;
@@ -39,6 +47,7 @@ class L2tpIpsecPeers {
         int children = 0;
     };
     std::map<std::string, Client> byAddress_;
+    std::set<std::string> released_;
 };
 
 }  // namespace vpnd

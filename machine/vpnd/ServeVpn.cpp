@@ -149,6 +149,7 @@ class Refusals {
 
     void take(const DaemonLog& log, const std::string& record) {
         const auto refusal = peers_.take(record);
+        peers_.keepMarksIn(layout_);
         if (!refusal) return;
         log.line(refusal->logLine);
         std::erase_if(terminations_, [](const std::unique_ptr<ShortCommand>& command) {

@@ -111,5 +111,28 @@ TEST(L2tpIpsecHookTest, TheHookCharonRunsWritesRecordsThatTellClientsApart) {
     EXPECT_EQ(recordOf("up-client", 4, odd), "");
 }
 
+// The marks the hook reads: the identity of the client behind each address, in the hook's
+// hexadecimal, and none once that client has gone.
+TEST(L2tpIpsecHookTest, TheDaemonKeepsTheMarkOfEachAddressThatHasAClient) {
+    testsupport::TemporaryFolder folder;
+    const vpnd::RuntimeLayout layout{folder.path()};
+    const auto markOf = [&](const char* address) {
+        std::ifstream file(layout.l2tpPeerMark(address));
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    };
+    vpnd::L2tpIpsecPeers peers;
+    peers.take(record("up", 1, "192.0.2.10", kLaptop));
+    peers.take(record("up", 2, "192.0.2.20", kPhone));
+    peers.keepMarksIn(layout);
+    EXPECT_EQ(markOf("192.0.2.10"), std::string(kLaptop) + "\n");
+    EXPECT_EQ(markOf("192.0.2.20"), std::string(kPhone) + "\n");
+    peers.take(record("down", 1, "192.0.2.10", kLaptop));
+    peers.keepMarksIn(layout);
+    EXPECT_EQ(markOf("192.0.2.10"), "");
+    EXPECT_EQ(markOf("192.0.2.20"), std::string(kPhone) + "\n");
+}
+
 }  // namespace
 }  // namespace machine_test
