@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <thread>
@@ -31,6 +32,7 @@ using testhost::kPassword;
 using testhost::kSecret;
 using testhost::kServerEnd;
 using testhost::kUser;
+using testhost::trimmed;
 using testing::AllOf;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -256,19 +258,48 @@ TEST_F(VpnClientBehindANat, L2tpIpsecClientConnectsThroughNatTraversalAndPings) 
     EXPECT_GE(espBytes() - before, 2 * 3 * 84);
 }
 
-// A household's laptop and phone behind one router, both online at once. Today both get their
-// SAs and their calls, then neither carries traffic: both transport-mode SAs have the same
-// selectors (the router's address, udp/1701), and xl2tpd sees one peer.
-TEST_F(VpnClientBehindANat, DISABLED_TwoL2tpIpsecClientsBehindOneNatBothCarryTraffic) {
+// A household's laptop and phone behind one router. The kernel cannot tell their transport-mode
+// SAs apart (both are the router's address, udp/1701: the newer would take the older's traffic),
+// so the second is refused with a line that says why, and the first pings on.
+TEST_F(VpnClientBehindANat, ASecondL2tpIpsecClientBehindTheSameNatIsRefusedAndTheFirstPingsOn) {
     const std::string phone = network() + "b";
-    ASSERT_EQ(connectL2tp().status, 0);
+    ASSERT_EQ(connectL2tp().status, 0) << contentsOf(kDaemonLog);
     ASSERT_EQ(clientIn(phone, "join-behind-nat-of", {network()}).status, 0);
     const auto second =
         clientIn(phone, "l2tp-ipsec", {hexadecimal(kSecret), kUser, kPassword}, 150s);
-    EXPECT_EQ(second.status, 0) << second.output << contentsOf(kDaemonLog);
-    EXPECT_EQ(clientIn(phone, "ping", {kServerEnd}).status, 0);
-    EXPECT_EQ(client("ping", {kServerEnd}).status, 0) << contentsOf(kDaemonLog);
+    EXPECT_NE(second.status, 0) << second.output;
+    EXPECT_THAT(clientIn(phone, "address").output, IsEmpty());
+    EXPECT_TRUE(
+        logSoonHolds(std::regex("\\]: refused a second L2TP/IPSec client behind "
+                                "192\\.0\\.2\\.10 .*; IKEv2 serves several\n")))
+        << contentsOf(kDaemonLog);
+    // Its L2TP never reached xl2tpd: a second tunnel to the router's address and port would take
+    // the first one's packets.
+    const std::string log = contentsOf(kDaemonLog);
+    const std::regex tunnel("new tunnel for host 192\\.0\\.2\\.10,");
+    EXPECT_EQ(
+        std::distance(std::sregex_iterator(log.begin(), log.end(), tunnel), std::sregex_iterator()),
+        1)
+        << log;
+    const auto ping = client("ping", {kServerEnd});
+    EXPECT_EQ(ping.status, 0) << ping.output << contentsOf(kDaemonLog);
     clientIn(phone, "leave");
+}
+
+// Two homes whose routers hand out the same private address, both online at once: each client
+// gets a link of its own and carries traffic through it.
+TEST_F(VpnClientBehindANat, L2tpIpsecClientsOfOnePrivateAddressBehindTwoNatsBothPing) {
+    const std::string neighbour = network() + "n";
+    ASSERT_EQ(connectL2tp().status, 0) << contentsOf(kDaemonLog);
+    ASSERT_EQ(clientIn(neighbour, "join-behind-another-nat").status, 0);
+    const auto second =
+        clientIn(neighbour, "l2tp-ipsec", {hexadecimal(kSecret), kUser, kPassword}, 150s);
+    EXPECT_EQ(second.status, 0) << second.output << contentsOf(kDaemonLog);
+    const std::string neighbourAddress = trimmed(clientIn(neighbour, "address").output);
+    EXPECT_THAT(neighbourAddress, AllOf(Not(IsEmpty()), Not(clientAddress())));
+    EXPECT_EQ(clientIn(neighbour, "ping", {kServerEnd}).status, 0) << contentsOf(kDaemonLog);
+    EXPECT_EQ(client("ping", {kServerEnd}).status, 0) << contentsOf(kDaemonLog);
+    clientIn(neighbour, "leave");
 }
 
 // The window's Stop (a kill -9 of the daemon) with an L2TP/IPSec and a PPTP client online: no

@@ -63,6 +63,9 @@ std::string swanctlConf(const ServicePlan& l2tp, const RuntimeLayout& layout,
            "    l2tp-ipsec {\n"
            "        version = 1\n"
            "        aggressive = no\n"
+           // Clients name themselves by their private address, which clients behind two
+           // different NATs may share: the INITIAL_CONTACT of one must not end the other's SA.
+           "        unique = never\n"
            "        proposals = " +
            kIkeProposals +
            "\n"
@@ -80,6 +83,9 @@ std::string swanctlConf(const ServicePlan& l2tp, const RuntimeLayout& layout,
            "                remote_ts = dynamic[udp]\n"
            "                esp_proposals = " +
            kEspProposals +
+           "\n"
+           "                updown = " +
+           settingsQuoted(layout.l2tpUpdown()) +
            "\n"
            "            }\n"
            "        }\n"

@@ -36,6 +36,13 @@ struct RuntimeLayout {
     std::string ipDown(std::string_view service) const {
         return path("ip-down." + std::string(service));
     }
+    // charon's hook for L2TP's SAs, and the FIFO it writes its records into.
+    std::string l2tpUpdown() const { return path("updown.l2tp"); }
+    std::string l2tpPeers() const { return path("l2tp-peers"); }
+    // The identity of the L2TP/IPSec client behind `address`, kept for that hook.
+    std::string l2tpPeerMark(std::string_view address) const {
+        return path("l2tp-peer." + std::string(address));
+    }
     // charon's hook for IKEv2's tunnels; `authentication` is "psk" or "eap".
     std::string ikev2Updown(std::string_view authentication) const {
         return path("updown.ikev2-" + std::string(authentication));

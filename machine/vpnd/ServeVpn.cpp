@@ -19,6 +19,7 @@
 #include "machine/vpnd/Ikev2Setup.h"
 #include "machine/vpnd/IpsecLeftovers.h"
 #include "machine/vpnd/KernelSupport.h"
+#include "machine/vpnd/L2tpIpsecPeers.h"
 #include "machine/vpnd/ListeningPorts.h"
 #include "machine/vpnd/LiveSessions.h"
 #include "machine/vpnd/LocalSubnets.h"
@@ -140,6 +141,31 @@ Supervisor::ReadinessCheck connectionLoaded(const RuntimeLayout& layout) {
         return *status == 0;
     };
 }
+
+// Ends the IKE SAs of the L2TP/IPSec clients that L2TP's peers refuse. swanctl runs in the
+// background (--force: without waiting for the client's answer); each is kept until it has ended.
+class Refusals {
+  public:
+    explicit Refusals(const RuntimeLayout& layout) : layout_(layout) {}
+
+    void take(const DaemonLog& log, const std::string& record) {
+        const auto refusal = peers_.take(record);
+        peers_.keepMarksIn(layout_);
+        if (!refusal) return;
+        log.line(refusal->logLine);
+        std::erase_if(terminations_, [](const std::unique_ptr<ShortCommand>& command) {
+            return command->status().has_value();
+        });
+        terminations_.push_back(std::make_unique<ShortCommand>(std::vector<std::string>{
+            "/usr/sbin/swanctl", "--terminate", "--ike-id", refusal->ikeSa, "--force", "--timeout",
+            "10", "--uri", "unix://" + layout_.viciSocket()}));
+    }
+
+  private:
+    const RuntimeLayout& layout_;
+    L2tpIpsecPeers peers_;
+    std::vector<std::unique_ptr<ShortCommand>> terminations_;
+};
 
 // charon's output, its lines about peers that have not authenticated limited.
 LineReader::LineHandler charonLines(const DaemonLog& log) {
@@ -287,6 +313,11 @@ int serveVpn(const Served& served, const std::string& runtimeFolder, const std::
         Supervisor supervisor(log, signals);
         const int pppdLog = folder.makeFifo(layout.pppdLog());
         const int sessions = folder.makeFifo(layout.sessions());
+        const int l2tpPeers = folder.makeFifo(layout.l2tpPeers());
+        Refusals refusals(layout);
+        supervisor.watch(l2tpPeers, [&log, &refusals](const std::string& record) {
+            refusals.take(log, record);
+        });
         supervisor.watch(pppdLog, [&log](const std::string& line) {
             if (!isAuthenticationDump(line)) log.line("pppd: " + line);
         });
@@ -330,6 +361,7 @@ int serveVpn(const Served& served, const std::string& runtimeFolder, const std::
         supervisor.readWatched();
         ::close(pppdLog);
         ::close(sessions);
+        ::close(l2tpPeers);
         changes.restore();
         folder.remove();
     } catch (const std::exception& error) {

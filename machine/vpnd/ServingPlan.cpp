@@ -4,6 +4,7 @@
 
 #include "machine/vpnd/CharonConfiguration.h"
 #include "machine/vpnd/ConfigurationError.h"
+#include "machine/vpnd/L2tpIpsecPeers.h"
 #include "machine/vpnd/L2tpPptpConfiguration.h"
 #include "machine/vpnd/PppdOptions.h"
 #include "machine/vpnd/SessionLines.h"
@@ -62,6 +63,7 @@ void writeGeneratedFiles(const RuntimeFolder& folder, const RuntimeLayout& layou
                          sessionHookScript(layout, "down", plan.service.subType), 0700);
         if (plan.isL2tp()) {
             folder.writeFile(layout.swanctlConf(), swanctlConf(plan, layout, eap), 0600);
+            folder.writeFile(layout.l2tpUpdown(), l2tpIpsecUpdownScript(layout), 0700);
             if (plan.ikev2Pool) {
                 folder.writeFile(layout.ikev2Updown("psk"), ikev2UpdownScript(layout, std::nullopt),
                                  0700);

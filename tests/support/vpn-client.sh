@@ -10,6 +10,10 @@
 #                                        which masquerades it as 192.0.2.10
 #   vpn-client.sh NAME join-behind-nat-of OTHER
 #                                        a second client behind OTHER's router: 192.168.2.10
+#   vpn-client.sh NAME join-behind-another-nat
+#                                        a client of the same private address, 192.168.1.10,
+#                                        behind a router of its own, NAME-nat, which masquerades
+#                                        it as 192.0.2.20 (beside a join-behind-nat)
 #   vpn-client.sh NAME lan               a host on the machine's LAN, in namespace NAME-lan: the
 #                                        machine is 10.0.8.1/24 on it, the host 10.0.8.50/24,
 #                                        with no route beyond its subnet
@@ -85,14 +89,18 @@ join() {
     mkdir -p "$work"
 }
 
-join_behind_nat() {
+# The home router NAME-nat between the client, 192.168.1.10 in NAME, and the server: it
+# masquerades the client as OUTSIDE, reached from the machine's namespace by SERVER_SIDE (the
+# server's address and the routes to OUTSIDE, as `ip` takes them).
+join_behind_router() {
+    local outside=$1 server_side=$2
     ip netns add "$name"
     ip netns add "$nat"
     ip link add "v$name" type veth peer name outside netns "$nat"
-    ip addr add 192.0.2.1/24 dev "v$name"
     ip link set "v$name" up
+    $server_side
     ip -n "$nat" link set lo up
-    ip -n "$nat" addr add 192.0.2.10/24 dev outside
+    ip -n "$nat" addr add "$outside/24" dev outside
     ip -n "$nat" link set outside up
     ip -n "$nat" link add inside type veth peer name client netns "$name"
     ip -n "$nat" addr add 192.168.1.1/24 dev inside
@@ -111,6 +119,14 @@ table ip home-router {
 }
 RULES
     mkdir -p "$work"
+}
+
+server_on_the_subnet() { ip addr add 192.0.2.1/24 dev "v$name"; }
+
+# A second link of the server's address, beside the first client's subnet: only the one router.
+server_to_the_second_router() {
+    ip addr add 192.0.2.1/32 dev "v$name"
+    ip route add 192.0.2.20/32 dev "v$name"
 }
 
 join_behind_nat_of() {
@@ -464,13 +480,15 @@ OPTIONS
 }
 
 # Waits up to 60 s for a new PPP interface of the client's to have its address: 0 once one has,
-# 1 when the client's pppd has ended without it.
+# 1 when the client's pppd has ended without it, or when the server has deleted the IKE SA that
+# CHARON_LOG (an L2TP/IPSec client's) tells of.
 await_ppp() {
-    local deadline=$((SECONDS + 60))
+    local charon_log=${1:-} deadline=$((SECONDS + 60))
     while ((SECONDS < deadline)); do
         (($(address | wc -l) > links_before)) && return 0
         [[ -e $work/pppd.ended ]] && return 1
         grep -qs "Connection terminated" "$work/pppd.log" && return 1
+        [[ -n $charon_log ]] && grep -qs "received DELETE for IKE_SA" "$charon_log" && return 1
         sleep 0.1
     done
     return 1
@@ -532,7 +550,7 @@ CONF
         touch "$work/pppd.ended"
     ) </dev/null >/dev/null 2>&1 &
     local status=0
-    await_ppp || status=1
+    await_ppp "$work/charon.log" || status=1
     cat "$work/initiate.log"
     show_logs
     return $status
@@ -572,7 +590,8 @@ esp_bytes() {
 }
 
 case $step in
-join-behind-nat) join_behind_nat ;;
+join-behind-nat) join_behind_router 192.0.2.10 server_on_the_subnet ;;
+join-behind-another-nat) join_behind_router 192.0.2.20 server_to_the_second_router ;;
 join-behind-nat-of) join_behind_nat_of "$3" ;;
 join | leave | reset | l2tp | tunnel | address | dns | hangup | lan | beyond) "$step" ;;
 lan-neighbours) ip -n "$name-lan" neigh show ;;

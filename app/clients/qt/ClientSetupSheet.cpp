@@ -201,6 +201,13 @@ ClientSetupSheet::ClientSetupSheet(QWidget& window, SavedServer saved,
     tabs->setEnabled(complete);
     layout->addWidget(tabs);
 
+    QLabel* l2tpLimit = plainLabel(
+        "L2TP over IPSec serves one client per home network (behind one NAT) at a time: a second "
+        "one there is refused. Use IKEv2 for more.",
+        this);
+    l2tpLimit->setAccessibleName("L2TP limit");
+    layout->addWidget(l2tpLimit);
+
     QLabel* pptp = plainLabel(
         "Set clients up with IKEv2 or L2TP over IPSec, as here. The PPTP service this server also "
         "offers "
