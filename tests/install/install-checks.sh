@@ -103,6 +103,82 @@ $installed/sandbox /nonexistent /nonexistent/machine/sandbox-init/sandbox-init
 EOF_CASES
 }
 
+# The Debian package of the build: its name and version, the layout, what it depends on (the
+# libraries its programs link with and the programs they run) and its maintainer scripts.
+check_debian_package() {
+    local version deb fields
+    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+    cpack -G DEB -B "$scratch/package" --config "$build/CPackConfig.cmake" >/dev/null
+    deb="$scratch/package/vpn-quillon_${version}_$(dpkg --print-architecture).deb"
+    [[ -f $deb ]] || fail "no package $deb: $(ls "$scratch/package")"
+    expect_eq "$(dpkg-deb -f "$deb" Package Version | tr '\n' ' ')" \
+        "Package: vpn-quillon Version: $version " "the package's name and version"
+
+    local depends dependency
+    depends=" $(dpkg-deb -f "$deb" Depends | sed 's/ ([^)]*)//g; s/,/ /g') "
+    for dependency in libqt6widgets6 libqt6uitools6 libplist3 libpolkit-agent-1-0 \
+        strongswan-charon strongswan-swanctl xl2tpd pptpd ppp nftables dbus-daemon polkitd pkexec; do
+        [[ $depends == *" $dependency "* ]] || fail "the package does not depend on $dependency"
+    done
+    [[ $depends != *-dev\ * && $depends != *" cmake "* ]] ||
+        fail "the package depends on what only the build needs: $depends"
+
+    fields=$(dpkg-deb -c "$deb" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }')
+    local path
+    for path in "./usr/lib/vpn-quillon/sandbox" "./usr/lib/vpn-quillon/machine/vpnd" \
+        "./usr/lib/vpn-quillon/VPN Quillon.app/Contents/MacOS/VPN Quillon" \
+        "./usr/share/doc/vpn-quillon/copyright"; do
+        grep -qxF "$path" <<<"$fields" || fail "the package holds no $path"
+    done
+    grep -v -e '^\./usr/lib/vpn-quillon/' -e '^\./usr/share/' -e '^\./usr/bin/' -e '^\./lib/systemd/' \
+        -e '^\./usr/$' -e '^\./usr/lib/$' -e '^\./lib/$' <<<"$fields" &&
+        fail "the package holds files outside its folders"
+
+    dpkg-deb -e "$deb" "$scratch/control"
+    local script
+    for script in postinst prerm postrm; do
+        [[ $(stat -c %a "$scratch/control/$script" 2>/dev/null) == 755 ]] ||
+            fail "no maintainer script $script of mode 755"
+    done
+}
+
+# The package's maintainer scripts, run by dpkg in a machine booted from the installed tree, where
+# the package's own machine boots inside. That inner machine's layers lie on a tmpfs: an overlay
+# takes no upper layer on the outer machine's overlay.
+check_maintainer_scripts() {
+    install_tree
+    cpack -G DEB -B "$scratch/package" --config "$build/CPackConfig.cmake" >/dev/null
+    local deb
+    deb=$(find "$scratch/package" -maxdepth 1 -name 'vpn-quillon_*.deb')
+    "$installed/sandbox" "$machine" start
+    inside_package() { inside sh -c "$1" check "$deb"; }
+    # shellcheck disable=SC2016 # expanded inside
+    inside_package 'dpkg -i "$1" >/dev/null'
+    local folder=/var/lib/vpn-quillon/machine
+    expect_eq "$(inside stat -c '%a %U' "$folder")" "700 root" "the machine's folder after the install"
+
+    inside mount -t tmpfs -o mode=0700 tmpfs "$folder"
+    inside /usr/lib/vpn-quillon/sandbox "$folder" start
+    local inner
+    inner=$(inside cat "$folder/init.pid")
+    inside /usr/lib/vpn-quillon/sandbox "$folder" enter -- sh -c 'echo kept >/etc/ppp/marker'
+    inside_package 'dpkg -r vpn-quillon >/dev/null'
+    # shellcheck disable=SC2016 # expanded inside
+    inside sh -c '! kill -0 "$1" 2>/dev/null' check "$inner" ||
+        fail "the package's machine still runs after the removal"
+    expect_eq "$(inside cat "$folder/upper/etc/ppp/marker")" kept "the machine's changes after a removal"
+    inside test ! -e /usr/lib/vpn-quillon || fail "the removal left the installed tree"
+
+    # The folder as the package made it, holding what a machine leaves there.
+    inside umount "$folder"
+    inside sh -c "mkdir -p $folder/upper/etc && echo kept >$folder/upper/etc/marker"
+    inside_package 'dpkg -P vpn-quillon >/dev/null'
+    inside test ! -e /var/lib/vpn-quillon || fail "the purge left /var/lib/vpn-quillon"
+    # shellcheck disable=SC2016 # dpkg-query's field
+    expect_eq "$(inside dpkg-query -W -f '${db:Status-Status}' vpn-quillon 2>/dev/null)" "" \
+        "dpkg's record of the package after the purge"
+}
+
 check=${1:-}
 [[ $# -eq 2 && $(type -t "check_$check") == function ]] || fail "usage: $0 CHECK BUILD_DIR"
 "check_$check"
