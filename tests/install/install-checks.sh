@@ -127,10 +127,11 @@ check_debian_package() {
     local path
     for path in "./usr/lib/vpn-quillon/sandbox" "./usr/lib/vpn-quillon/machine/vpnd" \
         "./usr/lib/vpn-quillon/VPN Quillon.app/Contents/MacOS/VPN Quillon" \
-        "./usr/share/doc/vpn-quillon/copyright"; do
+        "./usr/share/doc/vpn-quillon/copyright" "./usr/lib/systemd/system/vpn-quillon.service"; do
         grep -qxF "$path" <<<"$fields" || fail "the package holds no $path"
     done
     grep -v -e '^\./usr/lib/vpn-quillon/' -e '^\./usr/share/' -e '^\./usr/bin/' -e '^\./lib/systemd/' \
+        -e '^\./usr/lib/systemd/' \
         -e '^\./usr/$' -e '^\./usr/lib/$' -e '^\./lib/$' <<<"$fields" &&
         fail "the package holds files outside its folders"
 

@@ -190,6 +190,48 @@ check_shutdown_ends_everything() {
     expect_eq "$(status_of inside true)" 125 "enter after a shutdown"
 }
 
+# Waits up to ten seconds for the machine to run.
+eventually_running() {
+    local tries=100
+    until sandbox status >/dev/null; do
+        ((--tries > 0)) || return 1
+        sleep 0.1
+    done
+}
+
+# The foreground run, as systemd's service: readiness told on the notify socket once the machine is
+# up, its console on the run's output, a shutdown on SIGTERM, and the run's end, with status 0,
+# whether it was signalled or the machine was stopped from elsewhere.
+check_runs_in_the_foreground() {
+    local socket="$scratch/notify" told="$scratch/told" run status=0
+    # A datagram socket in systemd's place, which keeps the first message it is told.
+    python3 -c 'import socket, sys
+s = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+s.bind(sys.argv[1])
+s.settimeout(120)
+open(sys.argv[2], "wb").write(s.recv(4096))' "$socket" "$told" &
+    local listener=$!
+    until [[ -S $socket ]]; do sleep 0.1; done
+    NOTIFY_SOCKET=$socket "$sandbox" "$machine" run >"$scratch/output" 2>&1 &
+    run=$!
+    wait "$listener" || fail "no readiness was told"
+    expect_eq "$(tr '\n' ' ' <"$told")" \
+        "READY=1 STATUS=the machine runs (init pid $(cat "$machine/init.pid"))" "what systemd is told"
+    expect_eq "$(inside cat /proc/1/comm)" sandbox-init "the machine's PID 1 once it is told up"
+    grep -qF "sandbox: booting $machine" "$scratch/output" || fail "no console on the run's output"
+    kill -TERM "$run"
+    wait "$run" || status=$?
+    expect_eq "$status" 0 "the run's exit status after its SIGTERM"
+    expect_eq "$(status_of sandbox status)" 1 "the status after the run's SIGTERM"
+
+    "$sandbox" "$machine" run >/dev/null 2>&1 &
+    run=$!
+    eventually_running || fail "the second run does not boot"
+    sandbox stop
+    wait "$run" || status=$?
+    expect_eq "$status" 0 "the run's exit status after a stop from elsewhere"
+}
+
 check_reaps_orphans() {
     sandbox start
     local orphans
