@@ -58,3 +58,6 @@ add_custom_target(debian_package
     COMMENT "Packing the Debian package"
     VERBATIM)
 add_dependencies(debian_package application debian_changelog)
+if(TARGET desktop_icons)
+    add_dependencies(debian_package desktop_icons)
+endif()
