@@ -8,6 +8,9 @@
 #   vpn-client.sh NAME join-behind-nat   the same with a home router between them: the client
 #                                        is 192.168.1.10 in NAME, behind namespace NAME-nat,
 #                                        which masquerades it as 192.0.2.10
+#   vpn-client.sh NAME join-as INDEX     one of many clients side by side: the client is
+#                                        192.0.2.(10+INDEX) on a point-to-point veth pair to
+#                                        the server's 192.0.2.1
 #   vpn-client.sh NAME join-behind-nat-of OTHER
 #                                        a second client behind OTHER's router: 192.168.2.10
 #   vpn-client.sh NAME leave             remove them (and whatever the client still runs)
@@ -69,6 +72,18 @@ join() {
     ip link set "v$name" up
     in_client ip link set lo up
     in_client ip addr add 192.0.2.10/24 dev client
+    in_client ip link set client up
+    mkdir -p "$work"
+}
+
+join_as() {
+    local address=192.0.2.$((10 + $1))
+    ip netns add "$name"
+    ip link add "v$name" type veth peer name client netns "$name"
+    ip addr add 192.0.2.1 peer "$address" dev "v$name"
+    ip link set "v$name" up
+    in_client ip link set lo up
+    in_client ip addr add "$address" peer 192.0.2.1 dev client
     in_client ip link set client up
     mkdir -p "$work"
 }
@@ -526,6 +541,7 @@ esp_bytes() {
 case $step in
 join-behind-nat) join_behind_nat ;;
 join-behind-nat-of) join_behind_nat_of "$3" ;;
+join-as) join_as "$3" ;;
 join | leave | reset | l2tp | tunnel | address | dns | hangup) "$step" ;;
 tunnel-log) cat "$work/tunnel.log" ;;
 pptp) pptp "${3:-}" ;;
