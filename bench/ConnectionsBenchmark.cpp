@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
         prepare();
         const Service& served = service();
         const int largest = static_cast<int>(served.l2tpAddresses.count);
-        const std::vector<Crowd> crowds = {{1, 3}, {8, 3}, {32, 2}, {largest, 2}};
+        const std::vector<Crowd> crowds = {{1, 3}, {8, 2}, {32, 1}, {largest, 1}};
         for (const Crowd& crowd : crowds) {
             registerCase(clientsCase(crowd.count, "vpnd"), crowd.repetitions,
                          [count = crowd.count](benchmark::State& state) {
@@ -231,6 +231,19 @@ int main(int argc, char** argv) {
             std::printf("%-24s %8.0f by vpnd, %.0f by hand (median of the repetitions)\n",
                         (std::to_string(crowd.count) + " clients, failures").c_str(),
                         measured->counters.at("failures"), baseline->counters.at("failures"));
+        }
+        // What one more session costs, the fixed part (vpnd, the daemons at rest) left out.
+        const auto addedSession = [&](const char* server) {
+            const auto* fewest = reporter.figures(clientsCase(crowds.front().count, server));
+            const auto* most = reporter.figures(clientsCase(crowds.back().count, server));
+            if (fewest == nullptr || most == nullptr) return 0.0;
+            return (most->counters.at("kB_per_session") * crowds.back().count -
+                    fewest->counters.at("kB_per_session") * crowds.front().count) /
+                   (crowds.back().count - crowds.front().count);
+        };
+        if (addedSession("vpnd") > 0 && addedSession("by_hand") > 0) {
+            bench::printRatio("each added session", addedSession("vpnd"), addedSession("by_hand"),
+                              "kB", kTarget);
         }
         const auto* l2tp = reporter.figures("first_ping/l2tp_ipsec");
         for (const char* ikev2 : {"first_ping/ikev2_psk", "first_ping/ikev2_eap"}) {

@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "bench/ChildRun.h"
-#include "bench/ServerProcesses.h"
 #include "bench/RatioReporter.h"
+#include "bench/ServerProcesses.h"
 #include "exec/auth/DirectAuthorization.h"
 #include "foundation/FileManager.h"
 #include "tests/support/ControllerHarness.h"

@@ -89,7 +89,11 @@ first-ping)
     shift
     case $kind in
     l2tp-ipsec)
-        "$client" qb0 l2tp-ipsec "$1" "$2" "$3" >/dev/null 2>&1 && first_ping qb0 "$4"
+        output=$("$client" qb0 l2tp-ipsec "$1" "$2" "$3" 2>&1) || {
+            echo "$output" >&2
+            exit 1
+        }
+        first_ping qb0 "$4"
         ;;
     ikev2) ikev2_first_ping "$@" ;;
     *) exit 2 ;;
