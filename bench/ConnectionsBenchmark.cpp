@@ -170,7 +170,8 @@ std::string clientsCase(int count, const char* server) {
     return "clients_at_once_" + std::to_string(count) + "/" + server;
 }
 
-// Under software emulation on 2 vCPUs the whole run takes about 15 minutes.
+// Under software emulation on 2 vCPUs the whole run takes about 17 minutes, 6 of them for the
+// largest crowd's pair.
 struct Crowd {
     int count;
     int repetitions;
@@ -183,7 +184,7 @@ int main(int argc, char** argv) {
         prepare();
         const Service& served = service();
         const int largest = static_cast<int>(served.l2tpAddresses.count);
-        const std::vector<Crowd> crowds = {{1, 3}, {8, 2}, {32, 1}, {largest, 1}};
+        const std::vector<Crowd> crowds = {{1, 3}, {8, 1}, {32, 1}, {largest, 1}};
         for (const Crowd& crowd : crowds) {
             registerCase(clientsCase(crowd.count, "vpnd"), crowd.repetitions,
                          [count = crowd.count](benchmark::State& state) {

@@ -29,17 +29,21 @@ each_client() {
     for ((index = 0; index < count; index++)); do "$@" "qb$index" "$index"; done
 }
 
-# Ten tries of one ping each, a second apart at the most, through NAME's tunnel (from SOURCE).
+# Twenty tries of one ping each, two seconds apart at the most (many clients at once under
+# emulation answer slowly), through NAME's tunnel (from SOURCE).
 first_ping() {
     local name=$1 target=$2 source=${3:-}
-    for _ in $(seq 10); do
-        ip netns exec "$name" ping -q -c 1 -W 1 ${source:+-I "$source"} "$target" >/dev/null &&
+    for _ in $(seq 20); do
+        ip netns exec "$name" ping -q -c 1 -W 2 ${source:+-I "$source"} "$target" >/dev/null &&
             return 0
     done
     return 1
 }
 
-join_one() { "$client" "$1" join-as "$2"; }
+# The first alone, as it makes the namespaces' shared mount in /run/netns; the others at once.
+join_one() {
+    if (($2 == 0)); then "$client" "$1" join-as "$2"; else "$client" "$1" join-as "$2" & fi
+}
 leave_one() { "$client" "$1" leave & }
 
 connect() {
@@ -48,8 +52,12 @@ connect() {
     for ((index = 0; index < count; index++)); do
         (
             name=qb$index
-            if ! "$client" "$name" l2tp-ipsec "$secret" "$user" "$password" >"$logs/$name" 2>&1 ||
-                ! first_ping "$name" "$target"; then
+            if ! "$client" "$name" l2tp-ipsec "$secret" "$user" "$password" >"$logs/$name" 2>&1; then
+                echo "no PPP link" >>"$logs/$name"
+                echo "$name" >>"$logs/failed"
+            elif ! first_ping "$name" "$target"; then
+                { echo "no answer from $target through the link:"; ip -n "$name" -4 addr; } \
+                    >>"$logs/$name" 2>&1
                 echo "$name" >>"$logs/failed"
             fi
         ) &
@@ -78,7 +86,10 @@ ikev2_first_ping() {
 }
 
 case $step in
-join) each_client "$1" join_one ;;
+join)
+    each_client "$1" join_one
+    wait
+    ;;
 leave)
     each_client "$1" leave_one
     wait
