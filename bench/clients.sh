@@ -46,13 +46,18 @@ join_one() {
 }
 leave_one() { "$client" "$1" leave & }
 
+# How long each client waits for its PPP link once IPSec is up: with the largest crowd under
+# emulation the last links take a little over a minute.
+ppp_patience=180
+
 connect() {
     local count=$1 secret=$2 user=$3 password=$4 target=$5 logs
     logs=$(mktemp -d)
     for ((index = 0; index < count; index++)); do
         (
             name=qb$index
-            if ! "$client" "$name" l2tp-ipsec "$secret" "$user" "$password" >"$logs/$name" 2>&1; then
+            if ! PPP_PATIENCE=$ppp_patience "$client" "$name" l2tp-ipsec "$secret" "$user" \
+                "$password" >"$logs/$name" 2>&1; then
                 echo "no PPP link" >>"$logs/$name"
                 echo "$name" >>"$logs/failed"
             elif ! first_ping "$name" "$target"; then

@@ -57,6 +57,7 @@
 #   vpn-client.sh NAME esp-states        the client's ESP SAs (ip xfrm state)
 # IKE_PROPOSALS and ESP_PROPOSALS choose what the client's charon offers (strongSwan's form);
 # by default AES-256, SHA-1 and MODP-1024.
+# PPP_PATIENCE is how long l2tp-ipsec and pptp-ppp wait for the link (60 seconds by default).
 set -euo pipefail
 
 name=$1
@@ -430,10 +431,10 @@ logfile $work/pppd.log
 OPTIONS
 }
 
-# Waits up to 60 s for a new PPP interface of the client's to have its address: 0 once one has,
-# 1 when the client's pppd has ended without it.
+# Waits up to PPP_PATIENCE seconds (60) for a new PPP interface of the client's to have its
+# address: 0 once one has, 1 when the client's pppd has ended without it.
 await_ppp() {
-    local deadline=$((SECONDS + 60))
+    local deadline=$((SECONDS + ${PPP_PATIENCE:-60}))
     while ((SECONDS < deadline)); do
         (($(address | wc -l) > links_before)) && return 0
         [[ -e $work/pppd.ended ]] && return 1
