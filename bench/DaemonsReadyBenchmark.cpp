@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "bench/ChildRun.h"
-#include "bench/ProcessList.h"
 #include "bench/RatioReporter.h"
+#include "bench/ServerProcesses.h"
 #include "exec/auth/DirectAuthorization.h"
 #include "foundation/FileManager.h"
 #include "tests/support/ControllerHarness.h"
@@ -27,44 +27,17 @@ constexpr double kTarget = 1.2;
 constexpr const char* kFiles = "/tmp/daemons-ready-files";
 constexpr const char* kPids = "/tmp/daemons-ready-pids";
 
-// The pids of the live processes whose command name is `name` (an ended one that the machine's
-// init has not reaped yet is not counted).
-std::vector<pid_t> processesNamed(const std::string& name) {
-    std::vector<pid_t> pids;
-    for (const bench::ListedProcess& process : bench::listedProcesses()) {
-        if (process.name == name && !process.ended) pids.push_back(process.pid);
-    }
-    return pids;
-}
-
-long residentKilobytes(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
-    }
-    return 0;
-}
-
-// Sends `signal` to each and waits until none of the daemons' processes is left.
+// Ends the daemons that each start brings up.
 void endAndWait(const std::vector<pid_t>& pids, int signal) {
-    for (const pid_t pid : pids) ::kill(pid, signal);
-    for (int tries = 0; tries < 500; ++tries) {
-        bool left = false;
-        for (const char* name : {"vpnd", "charon", "xl2tpd", "pptpd"}) {
-            left = left || !processesNamed(name).empty();
-        }
-        if (!left) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    throw std::runtime_error("the daemons do not end");
+    bench::endAndWait(pids, signal, {"vpnd", "charon", "xl2tpd", "pptpd"});
 }
 
 // The one vpnd that serves, once the starting process (which ends just after its output) is gone.
 std::vector<pid_t> servingDaemon() {
-    std::vector<pid_t> daemons = processesNamed("vpnd");
+    std::vector<pid_t> daemons = bench::serverProcessesNamed("vpnd");
     for (int tries = 0; tries < 200 && daemons.size() > 1; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        daemons = processesNamed("vpnd");
+        daemons = bench::serverProcessesNamed("vpnd");
     }
     return daemons;
 }
@@ -79,11 +52,11 @@ void readyByVpnd(benchmark::State& state) {
             state.SkipWithError("not exactly one vpnd runs once its start ended");
             break;
         }
-        state.counters["vpnd_kB"] = static_cast<double>(residentKilobytes(daemons[0]));
+        state.counters["vpnd_kB"] = static_cast<double>(bench::residentKilobytes(daemons[0]));
         for (const char* name : {"charon", "xl2tpd", "pptpd"}) {
-            for (const pid_t pid : processesNamed(name)) {
+            for (const pid_t pid : bench::serverProcessesNamed(name)) {
                 state.counters[std::string(name) + "_kB"] =
-                    static_cast<double>(residentKilobytes(pid));
+                    static_cast<double>(bench::residentKilobytes(pid));
             }
         }
         endAndWait(daemons, SIGTERM);
@@ -117,7 +90,7 @@ void prepare() {
     std::filesystem::remove_all(kFiles);
     // cp, as the folder holds FIFOs.
     bench::runToExit({"/bin/cp", "-a", "/var/run/vpnd", kFiles});
-    endAndWait(processesNamed("vpnd"), SIGTERM);
+    endAndWait(bench::serverProcessesNamed("vpnd"), SIGTERM);
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #   vpn-client.sh NAME join-behind-nat   the same with a home router between them: the client
 #                                        is 192.168.1.10 in NAME, behind namespace NAME-nat,
 #                                        which masquerades it as 192.0.2.10
+#   vpn-client.sh NAME join-as INDEX     one of many clients side by side: the client is
+#                                        192.0.2.(10+INDEX) on a point-to-point veth pair to
+#                                        the server's 192.0.2.1
 #   vpn-client.sh NAME join-behind-nat-of OTHER
 #                                        a second client behind OTHER's router: 192.168.2.10
 #   vpn-client.sh NAME join-behind-another-nat
@@ -70,6 +73,7 @@
 #   vpn-client.sh NAME esp-states        the client's ESP SAs (ip xfrm state)
 # IKE_PROPOSALS and ESP_PROPOSALS choose what the client's charon offers (strongSwan's form);
 # by default AES-256, SHA-1 and MODP-1024.
+# PPP_PATIENCE is how long l2tp-ipsec and pptp-ppp wait for the link (60 seconds by default).
 set -euo pipefail
 
 name=$1
@@ -85,6 +89,18 @@ join() {
     ip link set "v$name" up
     in_client ip link set lo up
     in_client ip addr add 192.0.2.10/24 dev client
+    in_client ip link set client up
+    mkdir -p "$work"
+}
+
+join_as() {
+    local address=192.0.2.$((10 + $1))
+    ip netns add "$name"
+    ip link add "v$name" type veth peer name client netns "$name"
+    ip addr add 192.0.2.1 peer "$address" dev "v$name"
+    ip link set "v$name" up
+    in_client ip link set lo up
+    in_client ip addr add "$address" peer 192.0.2.1 dev client
     in_client ip link set client up
     mkdir -p "$work"
 }
@@ -479,11 +495,11 @@ logfile $work/pppd.log
 OPTIONS
 }
 
-# Waits up to 60 s for a new PPP interface of the client's to have its address: 0 once one has,
-# 1 when the client's pppd has ended without it, or when the server has deleted the IKE SA that
-# CHARON_LOG (an L2TP/IPSec client's) tells of.
+# Waits up to PPP_PATIENCE seconds (60) for a new PPP interface of the client's to have its
+# address: 0 once one has, 1 when the client's pppd has ended without it, or when the server has
+# deleted the IKE SA that CHARON_LOG (an L2TP/IPSec client's) tells of.
 await_ppp() {
-    local charon_log=${1:-} deadline=$((SECONDS + 60))
+    local charon_log=${1:-} deadline=$((SECONDS + ${PPP_PATIENCE:-60}))
     while ((SECONDS < deadline)); do
         (($(address | wc -l) > links_before)) && return 0
         [[ -e $work/pppd.ended ]] && return 1
@@ -593,6 +609,7 @@ case $step in
 join-behind-nat) join_behind_router 192.0.2.10 server_on_the_subnet ;;
 join-behind-another-nat) join_behind_router 192.0.2.20 server_to_the_second_router ;;
 join-behind-nat-of) join_behind_nat_of "$3" ;;
+join-as) join_as "$3" ;;
 join | leave | reset | l2tp | tunnel | address | dns | hangup | lan | beyond) "$step" ;;
 lan-neighbours) ip -n "$name-lan" neigh show ;;
 route) route_through "$3" ;;
