@@ -1,15 +1,10 @@
 // The set-up sheet's "Add to the Server Certificate" as the controller runs it: the names file
 // installed through a staging file, the running server restarted with the stop and start lines,
 // and nothing run for a name a certificate cannot carry or past a dismissed dialog.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -19,6 +14,7 @@
 #include "foundation/FileContents.h"
 #include "foundation/FileManager.h"
 #include "tests/support/ControllerHarness.h"
+#include "tests/support/ListedProcess.h"
 
 namespace {
 
@@ -74,47 +70,14 @@ TEST_F(ServerCertificateNamesLines, AStoppedServerGetsTheNamesFileAndNothingElse
     EXPECT_THAT(harness.alerts.shown(), IsEmpty());
 }
 
-// A copy of sleep named vpnd that leads a session of its own, as the detached daemon does (so the
-// daemon query finds its id however wide the host's ids are). Ended by the recorded kill line.
-class StandInDaemon {
-  public:
-    explicit StandInDaemon(const std::filesystem::path& folder) {
-        const std::filesystem::path program = folder / "vpnd";
-        std::filesystem::copy_file("/bin/sleep", program);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::setsid();
-            ::execl(program.c_str(), "vpnd", "infinity", nullptr);
-            ::_exit(127);
-        }
-        // Listed under its name only once it has run its program.
-        for (int look = 0; look < 500 && pid_ > 0 && comm() != "vpnd\n"; ++look) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    ~StandInDaemon() { stop(); }
-
-    bool listed() const { return pid_ > 0 && comm() == "vpnd\n"; }
-    std::string id() const { return std::to_string(pid_); }
-    void stop() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-  private:
-    std::optional<std::string> comm() const {
-        return foundation::contentsOfFile("/proc/" + id() + "/comm");
-    }
-    pid_t pid_ = -1;
-};
-
 TEST_F(ServerCertificateNamesLines, ARunningServerIsRestartedWithTheStopAndStartLines) {
     testsupport::TemporaryFolder folder;
-    StandInDaemon daemon(folder.path());
-    ASSERT_TRUE(daemon.listed());
-    const std::string id = daemon.id();
+    // A stand-in that leads its own session, as the detached daemon does, so that the daemon
+    // query finds its id however wide the host's ids are; ended by the recorded kill line.
+    testsupport::ListedProcess daemon = testsupport::ListedProcess::namesake(
+        folder.path(), std::nullopt, testsupport::ListedProcess::Session::own);
+    ASSERT_TRUE(daemon.alive());
+    const std::string id = std::to_string(daemon.pid());
     harness.isDaemonProcess = [id](std::string_view listed) { return listed == id; };
     authorization.setResponder([&](const RecordingAuthorization::Invocation& run) {
         const std::string& line = run.arguments.back();

@@ -10,9 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
+
+#include "foundation/FileContents.h"
 
 namespace testsupport {
 
@@ -37,9 +41,14 @@ class ListedProcess {
         return process;
     }
 
-    // A copy of sleep named vpnd in `folder`, run by `user` (root when none is given).
+    // Whether a namesake leads a session of its own, as the detached daemon does.
+    enum class Session { inherited, own };
+
+    // A copy of sleep named vpnd in `folder`, run by `user` (root when none is given); returned
+    // once it runs under that name.
     static ListedProcess namesake(const std::filesystem::path& folder,
-                                  const std::optional<std::string>& user = std::nullopt) {
+                                  const std::optional<std::string>& user = std::nullopt,
+                                  Session session = Session::inherited) {
         namespace fs = std::filesystem;
         const fs::path program = folder / "vpnd";
         fs::copy_file("/bin/sleep", program, fs::copy_options::overwrite_existing);
@@ -52,6 +61,7 @@ class ListedProcess {
         ListedProcess process;
         process.pid_ = ::fork();
         if (process.pid_ == 0) {
+            if (session == Session::own) ::setsid();
             if (account != nullptr &&
                 (::setgroups(0, nullptr) != 0 || ::setgid(account->pw_gid) != 0 ||
                  ::setuid(account->pw_uid) != 0)) {
@@ -59,6 +69,10 @@ class ListedProcess {
             }
             ::execl(program.c_str(), "vpnd", "infinity", nullptr);
             ::_exit(127);
+        }
+        for (int look = 0; look < 500 && process.started() && !process.runsAsTheNamesake();
+             ++look) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return process;
     }
@@ -87,6 +101,12 @@ class ListedProcess {
 
   private:
     ListedProcess() = default;
+
+    // Listed under the namesake's name only once the child has run its program.
+    bool runsAsTheNamesake() const {
+        return foundation::contentsOfFile("/proc/" + std::to_string(pid_) + "/comm") == "vpnd\n";
+    }
+
     pid_t pid_ = -1;
 };
 
