@@ -18,15 +18,8 @@ clean_up() {
 }
 trap clean_up EXIT
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-# expect_eq ACTUAL EXPECTED WHAT
-expect_eq() {
-    [[ $1 == "$2" ]] || fail "$3: expected '$2', got '$1'"
-}
+# shellcheck source=tests/support/expectations.sh
+source "$repo/tests/support/expectations.sh"
 
 sandbox() { "$sandbox" "$machine" "$@"; }
 inside() { "$sandbox" "$machine" enter -- "$@"; }
