@@ -2,6 +2,7 @@
 // file that carries it says.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,5 +12,9 @@ namespace vpnd {
 std::string hexDigits(std::string_view bytes);
 // The same after "0x", as charon reads a binary secret.
 inline std::string hexadecimal(std::string_view bytes) { return "0x" + hexDigits(bytes); }
+
+// The bytes a hook's hexadecimal field stands for, written as hexDigits writes them (od -tx1 in
+// the hooks), or "-", the hooks' word for no bytes; nullopt for anything else.
+std::optional<std::string> fromHookHexDigits(std::string_view text);
 
 }  // namespace vpnd

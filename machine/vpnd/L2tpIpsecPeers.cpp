@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "machine/vpnd/AddressPlan.h"
+#include "machine/vpnd/Hexadecimal.h"
 #include "machine/vpnd/LineFiles.h"
 
 namespace vpnd {
@@ -14,11 +15,6 @@ namespace {
 bool isNumber(const std::string& text) {
     return !text.empty() && text.size() <= 10 &&
            text.find_first_not_of("0123456789") == std::string::npos;
-}
-
-bool isHexadecimal(const std::string& text) {
-    return text == "-" || (text.size() % 2 == 0 &&
-                           text.find_first_not_of("0123456789abcdef") == std::string::npos);
 }
 
 }  // namespace
@@ -61,7 +57,7 @@ std::optional<L2tpIpsecRefusal> L2tpIpsecPeers::take(std::string_view record) {
     std::vector<std::string> words;
     for (std::string word; stream >> word;) words.push_back(word);
     if (words.size() != 4 || !isNumber(words[1]) || !parseIPv4(words[2]) ||
-        !isHexadecimal(words[3])) {
+        !fromHookHexDigits(words[3])) {
         return std::nullopt;
     }
     const std::string& event = words[0];

@@ -38,21 +38,6 @@ bool isInterfaceName(const std::string& name) {
     return true;
 }
 
-std::optional<std::string> fromHexadecimal(const std::string& text) {
-    if (text == "-") return std::string();
-    if (text.size() % 2 != 0) return std::nullopt;
-    std::string bytes;
-    for (std::size_t at = 0; at < text.size(); at += 2) {
-        const std::string pair = text.substr(at, 2);
-        if (!std::isxdigit(static_cast<unsigned char>(pair[0])) ||
-            !std::isxdigit(static_cast<unsigned char>(pair[1]))) {
-            return std::nullopt;
-        }
-        bytes += static_cast<char>(std::stoi(pair, nullptr, 16));
-    }
-    return bytes;
-}
-
 }  // namespace
 
 std::string sessionHookScript(const RuntimeLayout& layout, std::string_view event,
@@ -100,7 +85,7 @@ std::optional<std::string> sessionLine(std::string_view record) {
     const auto address = dottedQuadOf(words[4]);
     const auto account = service == "IKEv2" && words[5] == kSharedSecretRecord
                              ? std::optional<std::string>("shared secret")
-                             : fromHexadecimal(words[5]);
+                             : fromHookHexDigits(words[5]);
     if (!client || !address || !account) return std::nullopt;
     return "session " + event + ": interface=" + words[2] + " service=" + service +
            " client=" + *client + " address=" + *address + " account=" + quotedAccount(*account);
